@@ -1,0 +1,64 @@
+// The entry point: opens the one window, wires every callback and the menu,
+// builds the first world and hands control to GLUT for good.
+#include <GL/glut.h>
+
+#include "app/startup.h"
+#include "render/render.h"
+#include "world/turn.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 800;
+constexpr int WINDOW_HEIGHT = 600;
+constexpr int WINDOW_X = 10;
+constexpr int WINDOW_Y = 10;
+constexpr unsigned DISPLAY_MODE = GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH;
+constexpr int FIRST_SPIN_DELAY_MS = 5;
+const char WINDOW_TITLE[] = "Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!";
+
+struct MenuEntry {
+    const char* label;
+    int value;
+};
+
+const MenuEntry MENU_ENTRIES[] = {
+    {"Reset Players", MENU_RESET_PLAYERS},
+    {"Reset Terrain", MENU_RESET_TERRAIN},
+    {"Fog Of War", MENU_FOG_OF_WAR},
+};
+
+void createMenu()
+{
+    glutSetMenu(glutCreateMenu(onMenu));
+    for (const MenuEntry& e : MENU_ENTRIES)
+        glutAddMenuEntry(e.label, e.value);
+    glutAttachMenu(GLUT_RIGHT_BUTTON);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    // Set after glutInit, so a size or position from the command line is overridden.
+    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
+    glutInitDisplayMode(DISPLAY_MODE);
+    glutCreateWindow(WINDOW_TITLE);
+
+    glutReshapeFunc(onReshape);
+    glutDisplayFunc(onDisplay);
+    glutTimerFunc(FIRST_SPIN_DELAY_MS, onSpinTimer, 0);
+    glutMouseFunc(onMouse);
+    createMenu();
+
+    applyFixedState();
+    createTextures();
+    // The terrain reset seeds the generator the pawns then draw from.
+    resetTerrain();
+    resetPlayers();
+
+    glutMainLoop();
+    return 0;
+}

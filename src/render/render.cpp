@@ -1,0 +1,187 @@
+// Draws the whole scene in immediate mode on every frame. Only the matrices,
+// the lighting switch, the bound texture and the current colour change here;
+// everything else is the fixed state that start-up set once.
+#include "render/render.h"
+
+#include <GL/glu.h>
+#include <GL/glut.h>
+
+#include "world/world.h"
+
+namespace {
+
+constexpr GLdouble FRUSTUM_HALF_HEIGHT = 1.0;
+constexpr GLdouble NEAR_PLANE = 2.0;
+constexpr GLdouble FAR_PLANE = 100.0;
+
+// The camera looks at the origin corner of the seeker's cell from here.
+constexpr GLdouble EYE_OFFSET_X = 10.0;
+constexpr GLdouble EYE_HEIGHT = 7.0;
+constexpr GLdouble EYE_OFFSET_Z = 3.0;
+
+constexpr int SPIN_TIMER_DELAY_MS = 1;
+constexpr GLfloat FULL_TURN = 360.0f;
+constexpr GLfloat SPIN_PER_TICK = 1.0f;
+
+constexpr GLfloat PAWN_LIFT = 0.2f;
+constexpr GLfloat PAWN_HALF_WIDTH = 0.5f;
+constexpr GLfloat CELL_CENTRE = 0.5f;
+constexpr GLfloat CONE_TILT = -90.0f;
+constexpr GLdouble CONE_BASE = 1.0;
+constexpr GLdouble CONE_HEIGHT = 1.0;
+constexpr GLint CONE_SLICES = 4;
+constexpr GLint CONE_STACKS = 10;
+
+const GLfloat GROUND_GREY[4] = {0.7f, 0.7f, 0.7f, 0.7f};
+const GLfloat GROUND_DARK[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+const GLfloat BOX_WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const GLfloat BOX_GREY[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const GLfloat TARGET_RED[4] = {1.0f, 0.3f, 0.3f, 1.0f};
+const GLfloat SEEKER_BLUE[4] = {0.3f, 0.3f, 1.0f, 1.0f};
+
+struct BoxVertex {
+    GLfloat dx, y, dz;
+    GLfloat s, t;
+    const GLfloat* colour;
+};
+
+// Top, the side facing -Z, the side facing +Z and the side facing +X as one
+// strip; the joining triangles it makes fall inside the box or on its +X side.
+const BoxVertex BOX_STRIP[] = {
+    {0, 1, 0, 0, 0, BOX_WHITE}, {0, 1, 1, 0, 1, BOX_GREY},
+    {1, 1, 0, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_WHITE},
+    {0, 0, 0, 0, 0, BOX_WHITE}, {0, 1, 0, 0, 1, BOX_WHITE},
+    {1, 0, 0, 1, 0, BOX_GREY},  {1, 1, 0, 1, 1, BOX_GREY},
+    {0, 0, 1, 0, 0, BOX_GREY},  {0, 1, 1, 0, 1, BOX_GREY},
+    {1, 0, 1, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_GREY},
+    {1, 0, 0, 0, 0, BOX_GREY},  {1, 0, 1, 0, 1, BOX_GREY},
+    {1, 1, 0, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_GREY},
+};
+
+struct TileCorner {
+    int dx, dz;
+    GLfloat s, t;
+};
+
+const TileCorner TILE_STRIP[] = {
+    {0, 0, 0, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {1, 1, 1, 1},
+};
+
+bool isHidden(int x, int z)
+{
+    return world.fogOfWar && world.fogged[x][z];
+}
+
+// A ground point darkens where it touches a box or lies on the far edge; it
+// reads the true terrain, so a hidden box still darkens a visible tile.
+const GLfloat* cornerShade(int a, int b)
+{
+    if (a >= GRID_SIZE || b >= GRID_SIZE || !world.walkable[a][b])
+        return GROUND_DARK;
+    return GROUND_GREY;
+}
+
+void drawTile(int x, int z)
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const TileCorner& v : TILE_STRIP) {
+        // The origin corner is grey by rule, even on a box's own tile.
+        glColor4fv(v.dx == 0 && v.dz == 0 ? GROUND_GREY : cornerShade(x + v.dx, z + v.dz));
+        glTexCoord2f(v.s, v.t);
+        glNormal3f(0.0f, 1.0f, 0.0f);
+        glVertex3f((GLfloat)(x + v.dx), 0.0f, (GLfloat)(z + v.dz));
+    }
+    glEnd();
+}
+
+void drawBox(int x, int z)
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const BoxVertex& v : BOX_STRIP) {
+        glColor4fv(v.colour);
+        glTexCoord2f(v.s, v.t);
+        glVertex3f((GLfloat)x + v.dx, v.y, (GLfloat)z + v.dz);
+    }
+    glEnd();
+}
+
+void drawGround()
+{
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            if (!isHidden(x, z))
+                drawTile(x, z);
+}
+
+void drawBoxes()
+{
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            if (!world.walkable[x][z] && !isHidden(x, z))
+                drawBox(x, z);
+}
+
+// Pawns ignore the fog: the target stays in view over a hidden cell.
+void drawPawn(Cell c, const GLfloat* colour)
+{
+    glColor4fv(colour);
+    glPushMatrix();
+    glTranslatef((GLfloat)c.x + CELL_CENTRE, PAWN_LIFT, (GLfloat)c.z + CELL_CENTRE);
+    glScalef(PAWN_HALF_WIDTH, 1.0f, PAWN_HALF_WIDTH);
+    glRotatef(world.spinAngle, 0.0f, 1.0f, 0.0f);
+    glRotatef(CONE_TILT, 1.0f, 0.0f, 0.0f);
+    glutSolidCone(CONE_BASE, CONE_HEIGHT, CONE_SLICES, CONE_STACKS);
+    glPopMatrix();
+}
+
+void placeCamera()
+{
+    GLdouble sx = world.seeker.x;
+    GLdouble sz = world.seeker.z;
+    gluLookAt(sx + EYE_OFFSET_X, EYE_HEIGHT, sz + EYE_OFFSET_Z, sx, 0.0, sz, 0.0, 1.0, 0.0);
+}
+
+}  // namespace
+
+void onReshape(int width, int height)
+{
+    // A zero height has no aspect ratio; it is drawn as if one pixel high.
+    if (height < 1)
+        height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    GLfloat aspect = (GLfloat)width / (GLfloat)height;
+    glFrustum(-aspect, aspect, -FRUSTUM_HALF_HEIGHT, FRUSTUM_HALF_HEIGHT, NEAR_PLANE, FAR_PLANE);
+}
+
+void onDisplay()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    placeCamera();
+
+    glDisable(GL_LIGHTING);
+    glBindTexture(GL_TEXTURE_2D, world.groundTexture);
+    drawGround();
+    glBindTexture(GL_TEXTURE_2D, world.boxTexture);
+    drawBoxes();
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_LIGHTING);
+    drawPawn(world.target, TARGET_RED);
+    drawPawn(world.seeker, SEEKER_BLUE);
+
+    glutSwapBuffers();
+}
+
+void onSpinTimer(int value)
+{
+    (void)value;
+    GLfloat a = world.spinAngle + SPIN_PER_TICK;
+    // 360 is shown for one tick, then the turn starts again from 0.
+    world.spinAngle = a > FULL_TURN ? 0.0f : a;
+    glutPostRedisplay();
+    glutTimerFunc(SPIN_TIMER_DELAY_MS, onSpinTimer, 0);
+}

@@ -1,0 +1,20 @@
+// The mouse callback. Which button and where the cursor stands do not matter;
+// the right button never arrives here because it carries the menu.
+#include "world/turn.h"
+
+#include <GL/glut.h>
+
+#include "path/path.h"
+#include "world/world.h"
+
+void onMouse(int button, int state, int x, int y)
+{
+    (void)button;
+    (void)x;
+    (void)y;
+    if (state == GLUT_DOWN)
+        return;
+    world.seeker = findNextStep(world.seeker, world.target);
+    revealAround(world.seeker);
+    glutPostRedisplay();
+}
