@@ -88,7 +88,6 @@ void drawTile(int x, int z)
         // The origin corner is grey by rule, even on a box's own tile.
         glColor4fv(v.dx == 0 && v.dz == 0 ? GROUND_GREY : cornerShade(x + v.dx, z + v.dz));
         glTexCoord2f(v.s, v.t);
-        glNormal3f(0.0f, 1.0f, 0.0f);
         glVertex3f((GLfloat)(x + v.dx), 0.0f, (GLfloat)(z + v.dz));
     }
     glEnd();
@@ -107,6 +106,9 @@ void drawBox(int x, int z)
 
 void drawGround()
 {
+    // Every tile shares the upward normal; the pawns of the last frame left
+    // theirs, so it is set once here rather than on each of 1600 vertices.
+    glNormal3f(0.0f, 1.0f, 0.0f);
     for (int x = 0; x < GRID_SIZE; ++x)
         for (int z = 0; z < GRID_SIZE; ++z)
             if (!isHidden(x, z))
@@ -145,13 +147,12 @@ void placeCamera()
 
 void onReshape(int width, int height)
 {
-    // A zero height has no aspect ratio; it is drawn as if one pixel high.
-    if (height < 1)
-        height = 1;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    GLfloat aspect = (GLfloat)width / (GLfloat)height;
+    // A window shrunk to no height has no aspect ratio: it is taken as one
+    // pixel high, which keeps the projection finite.
+    GLfloat aspect = (GLfloat)width / (GLfloat)(height > 0 ? height : 1);
     glFrustum(-aspect, aspect, -FRUSTUM_HALF_HEIGHT, FRUSTUM_HALF_HEIGHT, NEAR_PLANE, FAR_PLANE);
 }
 
