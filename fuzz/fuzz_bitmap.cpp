@@ -1,0 +1,79 @@
+// libFuzzer target for the bitmap loader: every input becomes a file on disk,
+// since the loader reads through the C library, and whatever the loader
+// returns is checked against what the texture upload will read from it.
+#include "app/bitmap.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr size_t FILE_HEADER_SIZE = 14;
+constexpr size_t HEADERS_SIZE = FILE_HEADER_SIZE + sizeof(BitmapInfo);
+constexpr int ROW_ALIGNMENT = 4;
+constexpr unsigned char UNTOUCHED = 0xA5;
+
+std::string inputPath;
+
+void removeInput()
+{
+    unlink(inputPath.c_str());
+}
+
+// One file per process, in memory where /dev/shm exists, so parallel runs do
+// not overwrite each other's input.
+const std::string& inputFile()
+{
+    if (inputPath.empty()) {
+        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : getenv("TMPDIR");
+        inputPath = std::string(dir != nullptr ? dir : "/tmp") + "/fogseek-fuzz-" + std::to_string(getpid()) + ".bmp";
+        atexit(removeInput);
+    }
+    return inputPath;
+}
+
+void fail(const char* why)
+{
+    fprintf(stderr, "fuzz_bitmap: %s\n", why);
+    abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(inputFile().c_str(), "wb");
+    if (file == nullptr)
+        fail("cannot create the input file");
+    if (fwrite(data, 1, size, file) != size || fclose(file) != 0)
+        fail("cannot write the input file");
+
+    BitmapInfo info;
+    memset(&info, UNTOUCHED, sizeof info);
+    BitmapInfo untouched = info;
+    unsigned char* pixels = loadBitmap(inputFile().c_str(), &info);
+
+    bool headerSeen = size >= HEADERS_SIZE && data[0] == 'B' && data[1] == 'M';
+    if (headerSeen && memcmp(&info, data + FILE_HEADER_SIZE, sizeof info) != 0)
+        fail("info does not hold the file's header");
+    if (!headerSeen && memcmp(&info, &untouched, sizeof info) != 0)
+        fail("info was written although the header was not read");
+    if (pixels == nullptr)
+        return 0;
+    if (info.biWidth < 1 || info.biHeight < 1)
+        fail("a buffer came back for a picture the upload cannot take");
+
+    // The last byte the upload reads; AddressSanitizer stops here when the
+    // buffer is shorter than the padded rows.
+    size_t stride = ((size_t)info.biWidth * 3 + ROW_ALIGNMENT - 1) / ROW_ALIGNMENT * ROW_ALIGNMENT;
+    size_t uploadBytes = stride * (size_t)info.biHeight;
+    volatile unsigned char last = pixels[uploadBytes - 1];
+    (void)last;
+    free(pixels);
+    return 0;
+}

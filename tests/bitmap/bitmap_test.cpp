@@ -1,0 +1,396 @@
+// The bitmap loader against files built byte by byte: what it returns for the
+// files it serves, what it refuses, what it leaves in the caller's header
+// record, and how much memory it asks for. This binary is linked with
+// --wrap=malloc so that every allocation the loader makes can be seen or failed.
+#include "app/bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bitmap_test_support.h"
+
+extern "C" void* __real_malloc(size_t size);
+
+namespace {
+
+// What the loader's allocations looked like while a load was being watched.
+struct MallocSpy {
+    bool armed;
+    bool fail;
+    size_t calls;
+    size_t largest;
+    void* lastBlock;
+    size_t lastSize;
+};
+MallocSpy spy;
+
+}  // namespace
+
+// Only references from objects linked statically reach here: the loader's,
+// this file's and GoogleTest's. Anything outside a watched load passes through.
+extern "C" void* __wrap_malloc(size_t size)
+{
+    if (!spy.armed)
+        return __real_malloc(size);
+    ++spy.calls;
+    spy.largest = std::max(spy.largest, size);
+    if (spy.fail)
+        return nullptr;
+    void* block = __real_malloc(size);
+    spy.lastBlock = block;
+    spy.lastSize = size;
+    return block;
+}
+
+namespace {
+
+using bmptest::Bytes;
+
+constexpr size_t HEADERS_SIZE = 54;
+constexpr size_t INFO_OFFSET = 14;
+constexpr unsigned char UNTOUCHED = 0xA5;  // what the caller's record holds before a load
+
+struct LoadResult {
+    bool loaded;
+    Bytes pixels;  // the whole returned buffer, as long as the loader asked for
+    size_t mallocCalls;
+    size_t largestRequest;
+};
+
+LoadResult watchedLoad(const std::string& path, BitmapInfo* info, bool failMalloc = false)
+{
+    spy = MallocSpy{};
+    spy.armed = true;
+    spy.fail = failMalloc;
+    unsigned char* pixels = loadBitmap(path.c_str(), info);
+    spy.armed = false;
+    LoadResult result{pixels != nullptr, {}, spy.calls, spy.largest};
+    if (pixels != nullptr) {
+        EXPECT_EQ(pixels, spy.lastBlock) << "the buffer returned is not the one the loader allocated";
+        if (pixels == spy.lastBlock)
+            result.pixels.assign(pixels, pixels + spy.lastSize);
+        free(pixels);
+    }
+    return result;
+}
+
+BitmapInfo untouchedInfo()
+{
+    BitmapInfo info;
+    memset(&info, UNTOUCHED, sizeof info);
+    return info;
+}
+
+bool sameBytes(const BitmapInfo& info, const unsigned char* bytes)
+{
+    return memcmp(&info, bytes, sizeof info) == 0;
+}
+
+bool isUntouched(const BitmapInfo& info)
+{
+    BitmapInfo fresh = untouchedInfo();
+    return sameBytes(info, reinterpret_cast<const unsigned char*>(&fresh));
+}
+
+// ---------------------------------------------------------------------------
+// Files the loader serves.
+
+struct GoodCase {
+    std::string name;
+    Bytes file;
+    Bytes expected;  // the returned buffer, byte for byte and no longer
+};
+
+GoodCase good(std::string name, const bmptest::Header& header, const Bytes& stored, Bytes expected)
+{
+    return {std::move(name), bmptest::bmpFile(header, stored), std::move(expected)};
+}
+
+GoodCase goodPicture(std::string name, bmptest::Header header)
+{
+    bmptest::Stored picture = bmptest::picture(header.width, header.height);
+    return good(std::move(name), header, picture.file, picture.expected);
+}
+
+Bytes counting(int from, int to)
+{
+    Bytes bytes;
+    for (int i = from; i <= to; ++i)
+        bytes.push_back((unsigned char)i);
+    return bytes;
+}
+
+Bytes concat(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<GoodCase> goodCases()
+{
+    using bmptest::header;
+    std::vector<GoodCase> cases;
+    cases.push_back(good("FourByOneSwapsEachPixel", header(4, 1, 12), counting(1, 12),
+                         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
+    // Two stored bytes past biSizeImage must neither be read nor show up.
+    cases.push_back(good("SizeImage14LeavesTrailingPairAlone", header(4, 1, 14), counting(1, 16),
+                         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 13, 14}));
+    // Rows without padding are one flat run, so whole groups past the rows
+    // are swapped like pixels.
+    cases.push_back(good("SizeImageLargerOnFlatRows", header(4, 1, 18), counting(1, 18),
+                         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13, 18, 17, 16}));
+    {
+        bmptest::Stored rows = bmptest::picture(2, 2);
+        Bytes extra{0x51, 0x52, 0x53, 0x54};
+        cases.push_back(good("SizeImageLargerOnPaddedRows", header(2, 2, 20), concat(rows.file, extra),
+                             concat(rows.expected, extra)));
+    }
+    cases.push_back(goodPicture("SizeImageZeroMeansExactRows", header(4, 2, 0)));
+    cases.push_back(goodPicture("SizeImageZeroPaddedRows", header(3, 2, 0)));
+    {
+        bmptest::Header gap = header(4, 2, 24);
+        gap.offBits = HEADERS_SIZE + 7;
+        cases.push_back(goodPicture("GapBeforePixels", gap));
+        bmptest::Header palette = header(4, 2, 24);
+        palette.clrUsed = 2;
+        palette.offBits = HEADERS_SIZE + 2 * 4;
+        cases.push_back(goodPicture("PaletteBeforePixels", palette));
+    }
+    for (uint32_t infoSize : {108u, 124u}) {
+        bmptest::Header longer = header(4, 2, 24);
+        longer.infoSize = infoSize;
+        longer.offBits = INFO_OFFSET + infoSize;
+        cases.push_back(goodPicture("InfoHeader" + std::to_string(infoSize), longer));
+    }
+    cases.push_back(goodPicture("RowsBottomFirst", header(4, 3, 36)));
+    const int padded[][2] = {{1, 2}, {2, 3}, {3, 2}, {5, 3}, {6, 2}, {7, 4}, {127, 2}};
+    for (const auto& size : padded) {
+        bmptest::Stored rows = bmptest::picture(size[0], size[1]);
+        cases.push_back(goodPicture("Width" + std::to_string(size[0]) + "Height" + std::to_string(size[1]),
+                                    header(size[0], size[1], (uint32_t)rows.file.size())));
+    }
+    // Bytes stored after the rows are not the picture's when biSizeImage is 0.
+    cases.push_back(good("SizeImageZeroIgnoresTrailingBytes", header(4, 2, 0),
+                         bmptest::depthProbePixels(), bmptest::picture(4, 2).expected));
+    cases.push_back(goodPicture("WidestAccepted", header(bmptest::MAX_DIMENSION, 1, 0)));
+    cases.push_back(goodPicture("TallestAccepted", header(1, bmptest::MAX_DIMENSION, 0)));
+    return cases;
+}
+
+// Parameters print as their names rather than as raw bytes.
+void PrintTo(const GoodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GoodFiles : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodFiles, ComeBackAsUploadRows)
+{
+    const GoodCase& c = GetParam();
+    std::string path = bmptest::writeTemp(c.name + ".bmp", c.file);
+    BitmapInfo info = untouchedInfo();
+    LoadResult result = watchedLoad(path, &info);
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.mallocCalls, 1u) << "the pixels come in one allocation";
+    EXPECT_EQ(result.pixels.size(), c.expected.size()) << "the buffer is exactly biSizeImage or the padded rows";
+    EXPECT_EQ(result.pixels, c.expected);
+    EXPECT_TRUE(sameBytes(info, c.file.data() + INFO_OFFSET)) << "info holds the file's first 40 info header bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, GoodFiles, ::testing::ValuesIn(goodCases()),
+                         [](const ::testing::TestParamInfo<GoodCase>& p) { return p.param.name; });
+
+TEST(Loader, FirstPixelIsBottomLeftInRedGreenBlue)
+{
+    const int width = 3, height = 4;
+    std::string path = bmptest::writeTemp("corner.bmp", bmptest::bmpFile(bmptest::header(width, height, 0),
+                                                                         bmptest::picture(width, height).file));
+    BitmapInfo info = untouchedInfo();
+    LoadResult result = watchedLoad(path, &info);
+    ASSERT_TRUE(result.loaded);
+    ASSERT_GE(result.pixels.size(), 3u);
+    Bytes bottomLeft{bmptest::channel(0, height - 1, bmptest::RED), bmptest::channel(0, height - 1, bmptest::GREEN),
+                     bmptest::channel(0, height - 1, bmptest::BLUE)};
+    EXPECT_EQ(Bytes(result.pixels.begin(), result.pixels.begin() + 3), bottomLeft);
+}
+
+// ---------------------------------------------------------------------------
+// Files the loader refuses.
+
+struct BadCase {
+    std::string name;
+    Bytes file;
+};
+
+Bytes withField32(Bytes file, size_t offset, uint32_t value)
+{
+    bmptest::put32(file, offset, value);
+    return file;
+}
+
+Bytes withField16(Bytes file, size_t offset, uint16_t value)
+{
+    bmptest::put16(file, offset, value);
+    return file;
+}
+
+Bytes cut(const Bytes& file, size_t length)
+{
+    return Bytes(file.begin(), file.begin() + (long)std::min(length, file.size()));
+}
+
+std::string hex(uint32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+std::vector<BadCase> badCases()
+{
+    using namespace bmptest;
+    std::vector<BadCase> cases;
+    const Bytes base = bmpFile(header(4, 2, 24), picture(4, 2).file);
+    const Bytes paddedBase = bmpFile(header(3, 2, 24), picture(3, 2).file);
+
+    // Cut at the first byte of every header field, and once inside the magic.
+    const size_t fieldStarts[] = {0, 1, 2, 6, 8, 10, 14, 18, 22, 26, 28, 30, 34, 38, 42, 46, 50, 53};
+    for (size_t at : fieldStarts)
+        cases.push_back({"CutAt" + std::to_string(at), cut(base, at)});
+    cases.push_back({"CutAtPixels", cut(base, HEADERS_SIZE)});
+    cases.push_back({"CutAfterOnePixelByte", cut(base, HEADERS_SIZE + 1)});
+    cases.push_back({"CutAfterFirstRow", cut(base, HEADERS_SIZE + 12)});
+    cases.push_back({"CutOneByteShort", cut(base, base.size() - 1)});
+    // The unpadded rows are all there; only the last row's padding is missing.
+    cases.push_back({"CutInLastPadding", cut(paddedBase, paddedBase.size() - 1)});
+    cases.push_back({"CutOneShortWithSizeImageZero", cut(bmpFile(header(3, 2, 0), picture(3, 2).file), 54 + 23)});
+
+    cases.push_back({"SizeImageOneShort", withField32(base, SIZE_IMAGE, 23)});
+    // Three times the width times the height, the size without row padding.
+    cases.push_back({"SizeImageWithoutPadding", withField32(paddedBase, SIZE_IMAGE, 18)});
+    cases.push_back({"SizeImageOne", withField32(paddedBase, SIZE_IMAGE, 1)});
+    cases.push_back({"SizeImageAllOnes", withField32(base, SIZE_IMAGE, 0xFFFFFFFF)});
+
+    const uint32_t widths[] = {0, (uint32_t)-4, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+                               0x55555556};  // three times this wraps to 2 in 32 bits
+    for (uint32_t w : widths)
+        cases.push_back({"Width" + hex(w), withField32(base, WIDTH, w)});
+    const uint32_t heights[] = {0, (uint32_t)-2, 0x7FFFFFFF, 0x80000000};
+    for (uint32_t h : heights)
+        cases.push_back({"Height" + hex(h), withField32(base, HEIGHT, h)});
+    // Both past the limit with every pixel byte present, so only the limit refuses.
+    cases.push_back({"WidthOnePastLimit",
+                     bmpFile(header(MAX_DIMENSION + 1, 1, 0), picture(MAX_DIMENSION + 1, 1).file)});
+    cases.push_back({"HeightOnePastLimit",
+                     bmpFile(header(1, MAX_DIMENSION + 1, 0), picture(1, MAX_DIMENSION + 1).file)});
+    cases.push_back({"BothDimensionsHuge",
+                     withField32(withField32(withField32(base, WIDTH, 0x7FFFFFFF), HEIGHT, 0x7FFFFFFF), SIZE_IMAGE, 0)});
+    {
+        Bytes wraps = withField32(withField32(withField32(base, WIDTH, 0x55555556), HEIGHT, 1), SIZE_IMAGE, 4);
+        cases.push_back({"WidthWrapsToSmallRow", wraps});
+    }
+
+    const uint32_t offsets[] = {0, 14, 53, (uint32_t)base.size(), (uint32_t)base.size() - 23, 0x7FFFFFFF,
+                                0x80000000, 0xFFFFFFFF};
+    for (uint32_t off : offsets)
+        cases.push_back({"PixelOffset" + hex(off), withField32(base, PIXEL_OFFSET, off)});
+
+    // Enough bytes follow the header for any of these depths to be filled.
+    const Bytes depthBase = bmpFile(header(4, 2, 0), depthProbePixels());
+    for (uint16_t bits : {1, 4, 8, 16, 32})
+        cases.push_back({"BitCount" + std::to_string(bits), withField16(depthBase, BIT_COUNT, bits)});
+    for (uint32_t compression : {1u, 2u, 3u, 4u, 5u})
+        cases.push_back({"Compression" + std::to_string(compression),
+                         withField32(depthBase, COMPRESSION, compression)});
+
+    // A short file claiming a huge pixel block must not get that block allocated.
+    for (uint32_t size : {0x7FFFFFFFu, 0xFFFFFF00u, 0xFFFFFFFFu}) {
+        Bytes sixty = cut(withField32(bmpFile(header(4, 1, 12), counting(1, 12)), SIZE_IMAGE, size), 60);
+        cases.push_back({"SixtyByteFileClaimingSizeImage" + hex(size), sixty});
+    }
+
+    const char* magics[] = {"BN", "MB", "bm", "\0\0"};
+    for (const char* magic : magics) {
+        Bytes wrong = base;
+        wrong[0] = (unsigned char)magic[0];
+        wrong[1] = (unsigned char)magic[1];
+        cases.push_back({"Magic" + hex((unsigned)(unsigned char)magic[0] << 8 | (unsigned char)magic[1]), wrong});
+    }
+    return cases;
+}
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MalformedFiles : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(MalformedFiles, AreRefusedWithoutOversizedAllocation)
+{
+    const BadCase& c = GetParam();
+    std::string path = bmptest::writeTemp(c.name + ".bmp", c.file);
+    BitmapInfo info = untouchedInfo();
+    LoadResult result = watchedLoad(path, &info);
+    EXPECT_FALSE(result.loaded);
+    EXPECT_LE(result.largestRequest, c.file.size()) << "asked for more memory than the file holds";
+    bool headerWhole = c.file.size() >= HEADERS_SIZE;
+    bool magicMatches = c.file.size() >= 2 && c.file[0] == 'B' && c.file[1] == 'M';
+    if (headerWhole && magicMatches)
+        EXPECT_TRUE(sameBytes(info, c.file.data() + INFO_OFFSET)) << "info must hold the file's header";
+    else
+        EXPECT_TRUE(isUntouched(info)) << "info must be left as the caller had it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, MalformedFiles, ::testing::ValuesIn(badCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& p) { return p.param.name; });
+
+TEST(Loader, MissingFileOrDirectoryLeavesInfoAsItWas)
+{
+    BitmapInfo info = untouchedInfo();
+    std::string missing = bmptest::tempDir() + "/no-such-file.bmp";
+    EXPECT_FALSE(watchedLoad(missing, &info).loaded);
+    EXPECT_TRUE(isUntouched(info));
+    EXPECT_FALSE(watchedLoad(bmptest::tempDir(), &info).loaded);
+    EXPECT_TRUE(isUntouched(info));
+}
+
+TEST(Loader, FailedAllocationStillLeavesTheHeaderInInfo)
+{
+    Bytes file = bmptest::bmpFile(bmptest::header(4, 2, 24), bmptest::picture(4, 2).file);
+    std::string path = bmptest::writeTemp("no-memory.bmp", file);
+    BitmapInfo info = untouchedInfo();
+    LoadResult result = watchedLoad(path, &info, /*failMalloc=*/true);
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.mallocCalls, 1u) << "the allocation was never attempted, so its failure went untested";
+    EXPECT_TRUE(sameBytes(info, file.data() + INFO_OFFSET));
+    EXPECT_EQ(info.biWidth, 4);
+    EXPECT_EQ(info.biHeight, 2);
+}
+
+// A caller that reuses one record keeps the earlier file's values when a
+// later file cannot be opened or is not a bitmap at all.
+TEST(Loader, RecordKeepsEarlierFileAfterLaterFailures)
+{
+    Bytes first = bmptest::bmpFile(bmptest::header(4, 2, 24), bmptest::picture(4, 2).file);
+    Bytes notBitmap = first;
+    notBitmap[0] = 'P';
+    std::string firstPath = bmptest::writeTemp("first.bmp", first);
+    std::string notBitmapPath = bmptest::writeTemp("not-bitmap.bmp", notBitmap);
+    BitmapInfo info = untouchedInfo();
+    ASSERT_TRUE(watchedLoad(firstPath, &info).loaded);
+    EXPECT_FALSE(watchedLoad(bmptest::tempDir() + "/missing.bmp", &info).loaded);
+    EXPECT_FALSE(watchedLoad(notBitmapPath, &info).loaded);
+    EXPECT_TRUE(sameBytes(info, first.data() + INFO_OFFSET));
+}
+
+}  // namespace

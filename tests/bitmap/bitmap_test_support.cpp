@@ -1,0 +1,147 @@
+// File building and temporary files for the loader's tests.
+#include "bitmap_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bmptest {
+
+namespace {
+
+constexpr size_t FILE_HEADER_SIZE = 14;
+constexpr size_t INFO_HEADER_SIZE = 40;
+constexpr int ROW_ALIGNMENT = 4;
+constexpr unsigned char FILLER_MARK = 0xC0;
+constexpr unsigned char PADDING_MARK = 0xF0;
+
+std::string& tempDirName()
+{
+    static std::string name;
+    return name;
+}
+
+class TempDirCleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!tempDirName().empty())
+            std::filesystem::remove_all(tempDirName());
+    }
+};
+
+::testing::Environment* const cleanup = ::testing::AddGlobalTestEnvironment(new TempDirCleanup);
+
+}  // namespace
+
+Header header(int32_t width, int32_t height, uint32_t sizeImage)
+{
+    return Header{FILE_HEADER_SIZE + INFO_HEADER_SIZE, INFO_HEADER_SIZE, width, height, 24, 0, sizeImage, 0};
+}
+
+void put16(Bytes& bytes, size_t offset, uint16_t value)
+{
+    bytes[offset] = (unsigned char)value;
+    bytes[offset + 1] = (unsigned char)(value >> 8);
+}
+
+void put32(Bytes& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = (unsigned char)(value >> (8 * i));
+}
+
+Bytes bmpFile(const Header& h, const Bytes& pixels)
+{
+    if (h.offBits < FILE_HEADER_SIZE + INFO_HEADER_SIZE)
+        abort();  // a test bug: such files are made by patching a whole one
+    Bytes file(h.offBits + pixels.size());
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(file, 2, (uint32_t)file.size());
+    put32(file, PIXEL_OFFSET, h.offBits);
+    put32(file, 14, h.infoSize);
+    put32(file, WIDTH, (uint32_t)h.width);
+    put32(file, HEIGHT, (uint32_t)h.height);
+    put16(file, 26, 1);
+    put16(file, BIT_COUNT, h.bitCount);
+    put32(file, COMPRESSION, h.compression);
+    put32(file, SIZE_IMAGE, h.sizeImage);
+    put32(file, 38, 2835);  // 72 dots per inch, as writers put it
+    put32(file, 42, 2835);
+    put32(file, 46, h.clrUsed);
+    for (size_t i = FILE_HEADER_SIZE + INFO_HEADER_SIZE; i < h.offBits; ++i)
+        file[i] = (unsigned char)(FILLER_MARK + i);
+    std::copy(pixels.begin(), pixels.end(), file.begin() + h.offBits);
+    return file;
+}
+
+unsigned char channel(int x, int y, Channel c)
+{
+    switch (c) {
+    case RED:
+        return (unsigned char)(1 + 37 * x + 11 * y);
+    case GREEN:
+        return (unsigned char)(90 + 5 * x + 53 * y);
+    case BLUE:
+        return (unsigned char)(170 + 71 * x + 3 * y);
+    }
+    return 0;
+}
+
+Stored picture(int width, int height)
+{
+    Stored s;
+    int rowBytes = 3 * width;
+    int padding = (ROW_ALIGNMENT - rowBytes % ROW_ALIGNMENT) % ROW_ALIGNMENT;
+    for (int stored = 0; stored < height; ++stored) {
+        int y = height - 1 - stored;
+        for (int x = 0; x < width; ++x) {
+            s.file.insert(s.file.end(), {channel(x, y, BLUE), channel(x, y, GREEN), channel(x, y, RED)});
+            s.expected.insert(s.expected.end(), {channel(x, y, RED), channel(x, y, GREEN), channel(x, y, BLUE)});
+        }
+        for (int k = 0; k < padding; ++k) {
+            unsigned char mark = (unsigned char)(PADDING_MARK + (stored * 3 + k) % 16);
+            s.file.push_back(mark);
+            s.expected.push_back(mark);
+        }
+    }
+    return s;
+}
+
+Bytes depthProbePixels()
+{
+    Bytes pixels = picture(4, 2).file;
+    for (unsigned char spare = 0x61; spare <= 0x68; ++spare)
+        pixels.push_back(spare);
+    return pixels;
+}
+
+const std::string& tempDir()
+{
+    std::string& name = tempDirName();
+    if (name.empty()) {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fogseek-bitmap-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            abort();
+        name = pattern;
+    }
+    return name;
+}
+
+std::string writeTemp(const std::string& name, const Bytes& bytes)
+{
+    std::string path = tempDir() + "/" + name;
+    FILE* file = fopen(path.c_str(), "wb");
+    bool written = file != nullptr && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr)
+        written = fclose(file) == 0 && written;
+    EXPECT_TRUE(written) << "could not write " << path;
+    return path;
+}
+
+}  // namespace bmptest
