@@ -1,0 +1,169 @@
+// The world's invariants under random play: ten thousand mouse and menu events
+// from a fixed seed, with every rule that must hold checked after each one.
+#include <gtest/gtest.h>
+
+#include <GL/glut.h>
+
+#include <climits>
+#include <iterator>
+#include <random>
+
+#include "world/turn.h"
+#include "world/world.h"
+#include "world_record.h"
+
+namespace {
+
+int redisplays = 0;
+
+}  // namespace
+
+// The turn step's one call into GLUT; counted instead of drawn.
+extern "C" void glutPostRedisplay(void)
+{
+    ++redisplays;
+}
+
+namespace {
+
+constexpr int EVENTS = 10000;
+constexpr unsigned PLAY_SEED = 8675309;
+constexpr int CURSOR_REACH = 2000;
+const int INVALID_MENU_VALUES[] = {-1, 3, 4, 100, INT_MIN, INT_MAX};
+
+enum class Kind { Press, Release, Menu };
+
+struct Event {
+    Kind kind;
+    int button, x, y;
+    int menuValue;
+};
+
+// Mostly releases, so that the seeker walks far between resets; presses of
+// every button in between; the menu's entries and some values it never sends.
+Event randomEvent(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> cursor(-CURSOR_REACH, CURSOR_REACH);
+    Event e{Kind::Release, (int)(rng() % 3), cursor(rng), cursor(rng), 0};
+    int roll = percent(rng);
+    if (roll < 30)
+        e.kind = Kind::Press;
+    else if (roll < 85)
+        e.kind = Kind::Release;
+    else {
+        e.kind = Kind::Menu;
+        if (roll < 90)
+            e.menuValue = MENU_RESET_PLAYERS;
+        else if (roll < 92)
+            e.menuValue = MENU_RESET_TERRAIN;
+        else if (roll < 97)
+            e.menuValue = MENU_FOG_OF_WAR;
+        else
+            e.menuValue = INVALID_MENU_VALUES[rng() % std::size(INVALID_MENU_VALUES)];
+    }
+    return e;
+}
+
+void apply(const Event& e)
+{
+    if (e.kind == Kind::Menu)
+        onMenu(e.menuValue);
+    else
+        onMouse(e.button, e.kind == Kind::Press ? GLUT_DOWN : GLUT_UP, e.x, e.y);
+}
+
+bool isMenu(const Event& e, int value)
+{
+    return e.kind == Kind::Menu && e.menuValue == value;
+}
+
+// The rules that hold at every moment after start-up, and how one event may
+// change the record `prev` into the current one.
+void checkAfter(const World& prev, const Event& e, int redisplaysBefore)
+{
+    const World& w = world;
+    const bool terrainReset = isMenu(e, MENU_RESET_TERRAIN);
+    const bool playersReset = isMenu(e, MENU_RESET_PLAYERS);
+
+    ASSERT_TRUE(insideGrid(w.seeker.x, w.seeker.z)) << ::testing::PrintToString(w.seeker);
+    ASSERT_TRUE(insideGrid(w.target.x, w.target.z)) << ::testing::PrintToString(w.target);
+    ASSERT_TRUE(w.walkable[w.seeker.x][w.seeker.z]) << "seeker on a box";
+    ASSERT_TRUE(w.walkable[w.target.x][w.target.z]) << "target on a box";
+    ASSERT_TRUE(blockRevealed(w, w.seeker)) << "fog next to the seeker";
+    ASSERT_LE(countBoxes(w), BOX_COUNT);
+    for (int c = 0; c < GRID_SIZE; ++c) {
+        ASSERT_TRUE(w.walkable[0][c]) << "box at (0, " << c << ")";
+        ASSERT_TRUE(w.walkable[c][0]) << "box at (" << c << ", 0)";
+    }
+
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z) {
+            if (!terrainReset) {
+                ASSERT_FALSE(!prev.fogged[x][z] && w.fogged[x][z])
+                    << "fogged again: " << x << "," << z;
+                // Only the block around the seeker's new cell gets revealed.
+                bool newlyRevealed = prev.fogged[x][z] && !w.fogged[x][z];
+                ASSERT_FALSE(newlyRevealed && !withinOne(Cell{x, z}, w.seeker))
+                    << "revealed away from the seeker: " << x << "," << z;
+            }
+            if (playersReset) {
+                // A placement only opens the cells the pawns land on.
+                bool opened = !prev.walkable[x][z] && w.walkable[x][z];
+                bool pawnCell = Cell{x, z} == w.seeker || Cell{x, z} == w.target;
+                ASSERT_TRUE(prev.walkable[x][z] == w.walkable[x][z] || (opened && pawnCell))
+                    << "walkable changed at " << x << "," << z;
+            } else if (!terrainReset) {
+                ASSERT_EQ(prev.walkable[x][z], w.walkable[x][z])
+                    << "walkable changed at " << x << "," << z;
+            }
+        }
+
+    if (!playersReset) {
+        ASSERT_EQ(prev.target, w.target);
+    }
+    if (e.kind == Kind::Release) {
+        ASSERT_TRUE(withinOne(prev.seeker, w.seeker)) << "the seeker jumped";
+    } else if (!playersReset) {
+        ASSERT_EQ(prev.seeker, w.seeker);
+    }
+    ASSERT_EQ(isMenu(e, MENU_FOG_OF_WAR) ? !prev.fogOfWar : prev.fogOfWar, w.fogOfWar);
+    ASSERT_EQ(prev.spinAngle, w.spinAngle);
+    ASSERT_EQ(prev.boxTexture, w.boxTexture);
+    ASSERT_EQ(prev.groundTexture, w.groundTexture);
+    ASSERT_EQ(redisplaysBefore + (e.kind == Kind::Release ? 1 : 0), redisplays);
+}
+
+TEST(Invariants, HoldUnderRandomPlay)
+{
+    // Start-up: the zero-filled record, then a terrain and a placement.
+    clearWorld();
+    resetTerrain();
+    resetPlayers();
+    for (int x = 0; x <= 1; ++x)
+        for (int z = 0; z <= 1; ++z)
+            EXPECT_FALSE(world.fogged[x][z]) << "start-up patch " << x << "," << z;
+
+    std::mt19937 rng(PLAY_SEED);
+    int steps = 0, arrivals = 0;
+    for (int i = 0; i < EVENTS; ++i) {
+        Event e = randomEvent(rng);
+        World prev;
+        copyRecord(prev, world);
+        int redisplaysBefore = redisplays;
+        apply(e);
+        SCOPED_TRACE(::testing::Message() << "event " << i << ": kind " << (int)e.kind
+                                          << ", button " << e.button << ", menu " << e.menuValue);
+        ASSERT_NO_FATAL_FAILURE(checkAfter(prev, e, redisplaysBefore));
+        if (prev.seeker != world.seeker && e.kind == Kind::Release)
+            ++steps;
+        if (prev.seeker != prev.target && world.seeker == world.target)
+            ++arrivals;
+    }
+    // The play must have walked and arrived, or the invariants were seldom
+    // put to the test. The terrain follows the clock, so leave a wide margin.
+    EXPECT_GT(steps, EVENTS / 10);
+    EXPECT_GT(arrivals, 0);
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// The next-step search: the worked cases, the estimate, and a comparison over
+// thousands of random worlds with the algorithm written out plainly here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "path/path.h"
+#include "world/world.h"
+#include "world_record.h"
+
+namespace {
+
+constexpr int STRAIGHT = 10;
+constexpr int DIAGONAL = 14;
+constexpr int ESTIMATE_PER_CELL = 10;
+
+// The search step by step, as plainly as it can be put: 2-D arrays, one full
+// scan per selection, nothing clever. It reads the world through a const
+// reference, so it cannot change it.
+Cell plainNextStep(Cell seeker, Cell target)
+{
+    const World& w = world;
+    // 1. Seeker on the target: nothing to search.
+    if (seeker.x == target.x && seeker.z == target.z)
+        return seeker;
+    // 2. Only the flags start cleared.
+    bool isOpen[GRID_SIZE][GRID_SIZE] = {};
+    bool isClosed[GRID_SIZE][GRID_SIZE] = {};
+    int gCost[GRID_SIZE][GRID_SIZE];
+    int hCost[GRID_SIZE][GRID_SIZE];
+    int fCost[GRID_SIZE][GRID_SIZE];
+    Cell parent[GRID_SIZE][GRID_SIZE];
+    // 3. Start from the target's cell, whatever it holds.
+    gCost[target.x][target.z] = 0;
+    hCost[target.x][target.z] =
+        ESTIMATE_PER_CELL * (std::abs(target.x - seeker.x) + std::abs(target.z - seeker.z));
+    fCost[target.x][target.z] = hCost[target.x][target.z];
+    isOpen[target.x][target.z] = true;
+    for (;;) {
+        // 4. The first open cell in x-then-z order, replaced only by a
+        // strictly lower fCost.
+        bool found = false;
+        int cx = 0, cz = 0;
+        for (int x = 0; x < GRID_SIZE; ++x)
+            for (int z = 0; z < GRID_SIZE; ++z)
+                if (isOpen[x][z] && !isClosed[x][z] && (!found || fCost[x][z] < fCost[cx][cz])) {
+                    found = true;
+                    cx = x;
+                    cz = z;
+                }
+        // 5. Open set empty: no route.
+        if (!found)
+            return seeker;
+        // 6.
+        isClosed[cx][cz] = true;
+        // 7. The seeker's cell counts only when selected.
+        if (cx == seeker.x && cz == seeker.z)
+            return parent[cx][cz];
+        // 8. Expand over the neighbours inside the grid.
+        for (int nx = std::max(cx - 1, 0); nx <= std::min(cx + 1, LAST_CELL); ++nx)
+            for (int nz = std::max(cz - 1, 0); nz <= std::min(cz + 1, LAST_CELL); ++nz) {
+                if (isClosed[nx][nz])
+                    continue;
+                if (!(w.walkable[nx][nz] || (w.fogOfWar && w.fogged[nx][nz])))
+                    continue;
+                if (!(w.walkable[cx][nz] || w.walkable[nx][cz]))
+                    continue;
+                int stepCost = (nx == cx || nz == cz) ? STRAIGHT : DIAGONAL;
+                int newG = gCost[cx][cz] + stepCost;
+                if (!isOpen[nx][nz] || newG < gCost[nx][nz]) {
+                    gCost[nx][nz] = newG;
+                    parent[nx][nz] = Cell{cx, cz};
+                }
+                hCost[nx][nz] =
+                    ESTIMATE_PER_CELL * (std::abs(nx - seeker.x) + std::abs(nz - seeker.z));
+                fCost[nx][nz] = gCost[nx][nz] + hCost[nx][nz];
+                isOpen[nx][nz] = true;
+            }
+        // 9. Next selection.
+    }
+}
+
+using SearchFunction = Cell (*)(Cell, Cell);
+
+struct Implementation {
+    const char* name;
+    SearchFunction search;
+};
+
+// The plain transcription runs the worked cases too: they vouch for it as the
+// reference of the random comparison.
+const Implementation IMPLEMENTATIONS[] = {
+    {"findNextStep", findNextStep},
+    {"plain transcription", plainNextStep},
+};
+
+// Cells firstX..lastX by firstZ..lastZ, both inclusive.
+struct Span {
+    int firstX, lastX, firstZ, lastZ;
+};
+
+// Off: fog of war off. OffMarked: off, but every cell except the seeker's
+// block is marked fogged, which must make no difference. On: fog of war on
+// with everything fogged except the seeker's block.
+enum class Fog { Off, OffMarked, On };
+
+struct WorkedCase {
+    const char* name;
+    std::vector<Span> boxes;
+    Fog fog;
+    Cell seeker, target;
+    // The cell each call returns, the seeker moved to it before the next.
+    std::vector<Cell> walk;
+};
+
+// The worked cases of the search, every variant of each, numbered by case.
+const std::vector<WorkedCase> WORKED_CASES = {
+    {"1 same cell", {}, Fog::Off, {7, 7}, {7, 7}, {{7, 7}}},
+    {"2 next to the target", {}, Fog::Off, {5, 5}, {5, 6}, {{5, 6}}},
+    {"2 diagonally next to the target", {}, Fog::Off, {3, 3}, {4, 4}, {{4, 4}}},
+    {"3 straight walk",
+     {},
+     Fog::Off,
+     {2, 5},
+     {8, 5},
+     {{3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {8, 5}}},
+    {"4 squeeze refused",
+     {{3, 3, 4, 4}, {4, 4, 3, 3}},
+     Fog::Off,
+     {3, 3},
+     {4, 4},
+     {{2, 4}, {3, 5}, {4, 4}}},
+    {"4 one box's corner passed", {{3, 3, 4, 4}}, Fog::Off, {3, 3}, {4, 4}, {{4, 4}}},
+    {"5 tie goes to the lower z", {{6, 6, 5, 5}}, Fog::Off, {5, 5}, {7, 5}, {{6, 4}}},
+    {"6 target closed in",
+     {{4, 6, 4, 4}, {4, 4, 5, 5}, {6, 6, 5, 5}, {4, 6, 6, 6}},
+     Fog::Off,
+     {12, 5},
+     {5, 5},
+     {{12, 5}}},
+    {"6 target closed in by fogged boxes",
+     {{4, 6, 4, 4}, {4, 4, 5, 5}, {6, 6, 5, 5}, {4, 6, 6, 6}},
+     Fog::On,
+     {12, 5},
+     {5, 5},
+     {{11, 5}}},
+    {"7 thin wall", {{5, 5, 0, 15}}, Fog::Off, {2, 5}, {8, 5}, {{2, 6}}},
+    {"7 thin wall in the fog", {{5, 5, 0, 15}}, Fog::On, {2, 5}, {8, 5}, {{3, 5}}},
+    {"7 thin wall fogged but fog off", {{5, 5, 0, 15}}, Fog::OffMarked, {2, 5}, {8, 5}, {{2, 6}}},
+    {"8 thick wall", {{5, 6, 0, 15}}, Fog::Off, {2, 5}, {9, 5}, {{2, 6}}},
+    {"8 thick wall in the fog", {{5, 6, 0, 15}}, Fog::On, {2, 5}, {9, 5}, {{2, 6}}},
+    {"9 wall across the grid", {{5, 5, 0, 19}}, Fog::Off, {2, 5}, {8, 5}, {{2, 5}}},
+    {"9 wall across the grid in the fog", {{5, 5, 0, 19}}, Fog::On, {2, 5}, {8, 5}, {{3, 5}}},
+    {"10 along the edge", {}, Fog::Off, {0, 0}, {0, 3}, {{0, 1}}},
+    {"10 out of the corner", {}, Fog::Off, {0, 0}, {3, 3}, {{1, 1}}},
+    {"10 into the far corner's row", {}, Fog::Off, {19, 19}, {17, 19}, {{18, 19}}},
+};
+
+void buildWorkedWorld(const WorkedCase& c, Fog fog)
+{
+    clearWorld();
+    fillTerrain(world, true);
+    for (const Span& s : c.boxes)
+        for (int x = s.firstX; x <= s.lastX; ++x)
+            for (int z = s.firstZ; z <= s.lastZ; ++z)
+                world.walkable[x][z] = false;
+    fillFog(world, fog != Fog::Off);
+    clearBlock(world, c.seeker);
+    world.fogOfWar = fog == Fog::On;
+    world.seeker = c.seeker;
+    world.target = c.target;
+}
+
+TEST(FindNextStep, WorkedCases)
+{
+    for (const Implementation& impl : IMPLEMENTATIONS)
+        for (const WorkedCase& c : WORKED_CASES) {
+            // Fog marks must not matter while fog of war is off.
+            std::vector<Fog> fogs{c.fog};
+            if (c.fog == Fog::Off)
+                fogs.push_back(Fog::OffMarked);
+            for (Fog fog : fogs) {
+                SCOPED_TRACE(::testing::Message()
+                             << impl.name << ", case " << c.name
+                             << (fog == Fog::OffMarked ? ", fog marked" : ""));
+                buildWorkedWorld(c, fog);
+                Cell seeker = c.seeker;
+                for (size_t step = 0; step < c.walk.size(); ++step) {
+                    World before;
+                    copyRecord(before, world);
+                    seeker = impl.search(seeker, c.target);
+                    ASSERT_EQ(c.walk[step], seeker) << "step " << step;
+                    ASSERT_TRUE(sameAsWorld(before));
+                }
+            }
+        }
+}
+
+TEST(PathHeuristic, ExactAndSymmetricOverAllPairs)
+{
+    for (int ax = 0; ax < GRID_SIZE; ++ax)
+        for (int az = 0; az < GRID_SIZE; ++az)
+            for (int bx = 0; bx < GRID_SIZE; ++bx)
+                for (int bz = 0; bz < GRID_SIZE; ++bz) {
+                    Cell a{ax, az}, b{bx, bz};
+                    int manhattan = std::abs(ax - bx) + std::abs(az - bz);
+                    ASSERT_EQ(ESTIMATE_PER_CELL * manhattan, pathHeuristic(a, b))
+                        << ax << "," << az << " to " << bx << "," << bz;
+                    ASSERT_EQ(pathHeuristic(a, b), pathHeuristic(b, a));
+                }
+}
+
+// --- random worlds --------------------------------------------------------------
+
+constexpr int RANDOM_WORLDS = 4000;
+constexpr int PAIRS_PER_WORLD = 4;
+const double BOX_DENSITIES[] = {0.0, 0.03, 0.08, 0.12, 0.18, 0.25, 0.32, 0.4, 0.55, 0.8};
+const double FOG_DENSITIES[] = {0.0, 0.2, 0.5, 0.8, 1.0};
+
+enum class PairKind {
+    Anywhere,
+    Equal,
+    Adjacent,
+    OnEdges,
+    InCorners,
+    TargetWalledIn,
+    SeekerWalledIn,
+    Count
+};
+
+bool chance(std::mt19937& rng, double p)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p;
+}
+
+int anyCoordinate(std::mt19937& rng)
+{
+    return std::uniform_int_distribution<int>(0, LAST_CELL)(rng);
+}
+
+Cell edgeCell(std::mt19937& rng)
+{
+    int along = anyCoordinate(rng);
+    int edge = (rng() & 1) ? LAST_CELL : 0;
+    return (rng() & 1) ? Cell{edge, along} : Cell{along, edge};
+}
+
+Cell cornerCell(std::mt19937& rng)
+{
+    return Cell{(rng() & 1) ? LAST_CELL : 0, (rng() & 1) ? LAST_CELL : 0};
+}
+
+Cell neighbourInside(std::mt19937& rng, Cell c)
+{
+    for (;;) {
+        int dx = (int)(rng() % 3) - 1, dz = (int)(rng() % 3) - 1;
+        Cell n{c.x + dx, c.z + dz};
+        if ((dx != 0 || dz != 0) && insideGrid(n.x, n.z))
+            return n;
+    }
+}
+
+// Boxes on every neighbour of c, some of them fogged when fog is in play.
+void wallIn(std::mt19937& rng, Cell c)
+{
+    for (int x = c.x - 1; x <= c.x + 1; ++x)
+        for (int z = c.z - 1; z <= c.z + 1; ++z)
+            if (insideGrid(x, z) && !(x == c.x && z == c.z)) {
+                world.walkable[x][z] = false;
+                world.fogged[x][z] = chance(rng, 0.3);
+            }
+}
+
+void randomTerrain(std::mt19937& rng)
+{
+    clearWorld();
+    double boxes = BOX_DENSITIES[rng() % std::size(BOX_DENSITIES)];
+    double fog = FOG_DENSITIES[rng() % std::size(FOG_DENSITIES)];
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z) {
+            world.walkable[x][z] = !chance(rng, boxes);
+            world.fogged[x][z] = chance(rng, fog);
+        }
+    // Walls one or two cells thick across either axis, sometimes with gaps,
+    // force long detours and cut-off halves.
+    if (chance(rng, 0.4)) {
+        bool alongZ = rng() & 1;
+        int at = anyCoordinate(rng);
+        int thickness = 1 + (int)(rng() & 1);
+        int gaps = (int)(rng() % 3);
+        for (int t = 0; t < thickness && at + t < GRID_SIZE; ++t)
+            for (int c = 0; c < GRID_SIZE; ++c) {
+                if (alongZ)
+                    world.walkable[at + t][c] = false;
+                else
+                    world.walkable[c][at + t] = false;
+            }
+        for (int g = 0; g < gaps; ++g) {
+            int c = anyCoordinate(rng);
+            for (int t = 0; t < thickness && at + t < GRID_SIZE; ++t) {
+                if (alongZ)
+                    world.walkable[at + t][c] = true;
+                else
+                    world.walkable[c][at + t] = true;
+            }
+        }
+    }
+    world.fogOfWar = rng() & 1;
+    world.spinAngle = (float)(rng() % 361);
+    world.boxTexture = rng();
+    world.groundTexture = rng();
+}
+
+// Picks the two cells and, for the walled-in kinds, builds the walls.
+void randomPair(std::mt19937& rng, PairKind kind, Cell& seeker, Cell& target)
+{
+    seeker = Cell{anyCoordinate(rng), anyCoordinate(rng)};
+    target = Cell{anyCoordinate(rng), anyCoordinate(rng)};
+    switch (kind) {
+    case PairKind::Equal:
+        target = seeker;
+        break;
+    case PairKind::Adjacent:
+        target = neighbourInside(rng, seeker);
+        break;
+    case PairKind::OnEdges:
+        seeker = edgeCell(rng);
+        target = edgeCell(rng);
+        break;
+    case PairKind::InCorners:
+        seeker = cornerCell(rng);
+        target = (rng() & 1) ? cornerCell(rng) : edgeCell(rng);
+        break;
+    case PairKind::TargetWalledIn:
+        wallIn(rng, target);
+        break;
+    case PairKind::SeekerWalledIn:
+        wallIn(rng, seeker);
+        break;
+    default:
+        break;
+    }
+    // Mostly the pawns stand on open floor, as in play; now and then on a box,
+    // which the search must handle as well.
+    if (kind != PairKind::SeekerWalledIn && chance(rng, 0.8))
+        world.walkable[seeker.x][seeker.z] = true;
+    if (kind != PairKind::TargetWalledIn && chance(rng, 0.8))
+        world.walkable[target.x][target.z] = true;
+}
+
+// Compares the returned cell with the plain transcription's on worlds from
+// empty to nearly full, with walls, random fog, fog of war on and off, and the
+// two cells equal, adjacent, on the edges, in the corners and walled in.
+TEST(FindNextStep, AgreesWithThePlainTranscriptionOnRandomWorlds)
+{
+    std::mt19937 rng(1234567);
+    int stayed = 0, straight = 0, diagonal = 0;
+    for (int w = 0; w < RANDOM_WORLDS; ++w) {
+        randomTerrain(rng);
+        for (int p = 0; p < PAIRS_PER_WORLD; ++p) {
+            PairKind kind = (PairKind)(rng() % (unsigned)PairKind::Count);
+            Cell seeker, target;
+            randomPair(rng, kind, seeker, target);
+            World before;
+            copyRecord(before, world);
+
+            Cell got = findNextStep(seeker, target);
+            Cell want = plainNextStep(seeker, target);
+            ASSERT_EQ(want, got) << "world " << w << ", pair " << p << ": seeker "
+                                 << ::testing::PrintToString(seeker) << ", target "
+                                 << ::testing::PrintToString(target) << ", fog of war "
+                                 << world.fogOfWar;
+            ASSERT_TRUE(sameAsWorld(before)) << "world " << w << ", pair " << p;
+            ASSERT_TRUE(withinOne(got, seeker));
+            if (got == seeker)
+                ++stayed;
+            else if (got.x == seeker.x || got.z == seeker.z)
+                ++straight;
+            else
+                ++diagonal;
+        }
+    }
+    // The worlds must exercise every outcome, or the comparison proves little.
+    constexpr int MIN_EACH = RANDOM_WORLDS / 10;
+    EXPECT_GT(stayed, MIN_EACH);
+    EXPECT_GT(straight, MIN_EACH);
+    EXPECT_GT(diagonal, MIN_EACH);
+}
+
+}  // namespace

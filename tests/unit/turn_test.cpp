@@ -1,0 +1,291 @@
+// The turn step: what a press and a release do to the world and to redraw
+// requests, the reveal after a step, and walks through the fog.
+#include <gtest/gtest.h>
+
+#include <GL/glut.h>
+
+#include <climits>
+#include <vector>
+
+#include "path/path.h"
+#include "world/turn.h"
+#include "world/world.h"
+#include "world_record.h"
+
+namespace {
+
+int redisplays = 0;
+
+}  // namespace
+
+// The turn step's one call into GLUT; counted instead of drawn.
+extern "C" void glutPostRedisplay(void)
+{
+    ++redisplays;
+}
+
+namespace {
+
+const int BUTTONS[] = {GLUT_LEFT_BUTTON, GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON};
+
+struct Position {
+    int x, y;
+};
+
+// Inside the window, outside it on every side, and at the int limits.
+const Position POSITIONS[] = {
+    {0, 0}, {400, 300}, {-1, -1}, {-100000, 7}, {5, 100000}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN},
+};
+
+// Cells firstX..lastX by firstZ..lastZ, both inclusive.
+struct Span {
+    int firstX, lastX, firstZ, lastZ;
+};
+
+void placeBoxes(const std::vector<Span>& boxes)
+{
+    for (const Span& s : boxes)
+        for (int x = s.firstX; x <= s.lastX; ++x)
+            for (int z = s.firstZ; z <= s.lastZ; ++z)
+                world.walkable[x][z] = false;
+}
+
+// Open floor, everything fogged but the seeker's block, every other field set
+// to something a step must leave alone.
+void openWorld(Cell seeker, Cell target, bool fogOfWar)
+{
+    clearWorld();
+    fillTerrain(world, true);
+    fillFog(world, true);
+    world.seeker = seeker;
+    world.target = target;
+    world.fogOfWar = fogOfWar;
+    world.spinAngle = 45.0f;
+    world.boxTexture = 2;
+    world.groundTexture = 1;
+    clearBlock(world, seeker);
+}
+
+Cell stepOf(Cell from, Cell to)
+{
+    return Cell{to.x - from.x, to.z - from.z};
+}
+
+bool anyBoxRevealed()
+{
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            if (!world.walkable[x][z] && !world.fogged[x][z])
+                return true;
+    return false;
+}
+
+bool onBox()
+{
+    return !world.walkable[world.seeker.x][world.seeker.z];
+}
+
+// A press, held over repeated reports, changes nothing; the release that
+// follows takes exactly the step the search plans, whatever the button and
+// wherever the cursor.
+TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
+{
+    for (int button : BUTTONS)
+        for (const Position& at : POSITIONS) {
+            SCOPED_TRACE(::testing::Message()
+                         << "button " << button << " at " << at.x << "," << at.y);
+            // Fog of war on, with a fogged box on the straight line, so the
+            // planned step depends on the whole world record.
+            openWorld(Cell{3, 4}, Cell{14, 11}, true);
+            placeBoxes({{6, 6, 2, 9}, {4, 4, 6, 6}});
+            World start;
+            copyRecord(start, world);
+            redisplays = 0;
+            for (int i = 0; i < 3; ++i)
+                onMouse(button, GLUT_DOWN, at.x, at.y);
+            EXPECT_TRUE(sameAsWorld(start));
+            EXPECT_EQ(0, redisplays);
+
+            Cell next = findNextStep(start.seeker, start.target);
+            ASSERT_NE(start.seeker, next);
+            World want;
+            copyRecord(want, start);
+            want.seeker = next;
+            clearBlock(want, next);
+            onMouse(button, GLUT_UP, at.x, at.y);
+            EXPECT_TRUE(sameAsWorld(want));
+            EXPECT_EQ(1, redisplays);
+        }
+}
+
+struct StandStill {
+    const char* name;
+    Cell seeker, target;
+    std::vector<Span> boxes;
+    bool fogOfWar;
+};
+
+// Releases that find no step: the world stays as it is and each still asks
+// for one redraw.
+const StandStill STAND_STILL[] = {
+    {"seeker on the target, fog off", {9, 9}, {9, 9}, {{10, 10, 8, 10}}, false},
+    {"seeker on the target, fog on", {9, 9}, {9, 9}, {{10, 10, 8, 10}}, true},
+    {"target walled in, fog off",
+     {3, 3},
+     {12, 12},
+     {{11, 13, 11, 11}, {11, 11, 12, 12}, {13, 13, 12, 12}, {11, 13, 13, 13}},
+     false},
+    {"target walled in at the corner, fog off",
+     {10, 3},
+     {19, 19},
+     {{18, 19, 18, 18}, {18, 18, 19, 19}},
+     false},
+};
+
+TEST(OnMouse, NoRouteLeavesTheWorldAndStillRedraws)
+{
+    constexpr int RELEASES = 5;
+    for (const StandStill& c : STAND_STILL) {
+        SCOPED_TRACE(c.name);
+        openWorld(c.seeker, c.target, c.fogOfWar);
+        placeBoxes(c.boxes);
+        World start;
+        copyRecord(start, world);
+        redisplays = 0;
+        for (int i = 0; i < RELEASES; ++i) {
+            onMouse(BUTTONS[i % 2], GLUT_UP, i, i);
+            EXPECT_TRUE(sameAsWorld(start)) << "release " << i;
+            EXPECT_EQ(i + 1, redisplays);
+        }
+    }
+}
+
+struct EdgeStep {
+    Cell from, to;
+    int revealed;
+};
+
+// Steps onto edge and corner cells: only the part of the block inside the
+// grid is revealed.
+const EdgeStep EDGE_STEPS[] = {
+    {{1, 1}, {0, 0}, 4},   {{18, 18}, {19, 19}, 4}, {{1, 18}, {0, 19}, 4}, {{18, 1}, {19, 0}, 4},
+    {{1, 7}, {0, 7}, 6},   {{18, 7}, {19, 7}, 6},   {{7, 1}, {7, 0}, 6},   {{12, 18}, {12, 19}, 6},
+    {{5, 5}, {6, 6}, 9},
+};
+
+TEST(OnMouse, StepOntoEdgeRevealsOnlyCellsInsideTheGrid)
+{
+    for (const EdgeStep& c : EDGE_STEPS) {
+        SCOPED_TRACE(::testing::PrintToString(c.to));
+        openWorld(c.from, c.to, false);
+        // Nothing revealed before the step, so every cleared cell is its doing.
+        fillFog(world, true);
+        World want;
+        copyRecord(want, world);
+        want.seeker = c.to;
+        clearBlock(want, c.to);
+
+        onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        EXPECT_TRUE(sameAsWorld(want));
+        int revealed = 0;
+        for (int x = 0; x < GRID_SIZE; ++x)
+            for (int z = 0; z < GRID_SIZE; ++z)
+                if (!world.fogged[x][z]) {
+                    ++revealed;
+                    EXPECT_TRUE(withinOne(Cell{x, z}, c.to)) << x << "," << z;
+                }
+        EXPECT_EQ(c.revealed, revealed);
+    }
+}
+
+struct HiddenBoxes {
+    const char* name;
+    Cell seeker, target;
+    std::vector<Span> boxes;
+};
+
+// Boxes hidden in the fog across a straight route.
+const HiddenBoxes HIDDEN_BOXES[] = {
+    {"one box", {2, 5}, {12, 5}, {{7, 7, 5, 5}}},
+    {"short wall", {9, 1}, {9, 17}, {{8, 10, 9, 9}}},
+    {"long wall", {2, 10}, {16, 10}, {{9, 9, 4, 16}}},
+};
+
+// With fog of war on the seeker heads straight at a box it cannot see; the
+// step after the box comes into view next to it turns away, and the walk
+// still ends on the target without ever standing on a box.
+TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
+{
+    constexpr int MAX_STEPS = 60;
+    for (const HiddenBoxes& c : HIDDEN_BOXES) {
+        SCOPED_TRACE(c.name);
+        openWorld(c.seeker, c.target, true);
+        placeBoxes(c.boxes);
+        ASSERT_FALSE(anyBoxRevealed());
+
+        int steps = 0;
+        Cell heading{0, 0};
+        while (!anyBoxRevealed()) {
+            ASSERT_LT(++steps, MAX_STEPS);
+            Cell from = world.seeker;
+            onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+            Cell step = stepOf(from, world.seeker);
+            if (steps == 1)
+                heading = step;
+            ASSERT_EQ(heading, step) << "step " << steps;
+            ASSERT_NE(Cell{}, step);
+        }
+        // The box came into view straight ahead of the seeker.
+        Cell ahead{world.seeker.x + heading.x, world.seeker.z + heading.z};
+        ASSERT_TRUE(insideGrid(ahead.x, ahead.z));
+        EXPECT_FALSE(world.walkable[ahead.x][ahead.z]);
+        EXPECT_FALSE(world.fogged[ahead.x][ahead.z]);
+
+        // Hidden again, the boxes would not change the route: the bend below
+        // is the reveal's doing.
+        World seen;
+        copyRecord(seen, world);
+        for (int x = 0; x < GRID_SIZE; ++x)
+            for (int z = 0; z < GRID_SIZE; ++z)
+                if (!world.walkable[x][z])
+                    world.fogged[x][z] = true;
+        EXPECT_EQ(ahead, findNextStep(world.seeker, world.target));
+        copyRecord(world, seen);
+
+        Cell from = world.seeker;
+        onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        EXPECT_NE(heading, stepOf(from, world.seeker));
+        EXPECT_NE(from, world.seeker);
+        EXPECT_FALSE(onBox());
+
+        while (world.seeker != world.target) {
+            ASSERT_LT(++steps, MAX_STEPS);
+            onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+            ASSERT_FALSE(onBox()) << ::testing::PrintToString(world.seeker);
+        }
+    }
+}
+
+// The fog is kept while fog of war is off: switching it on afterwards shows
+// exactly the blocks the walk revealed.
+TEST(OnMouse, FogSwitchedOnAfterAWalkShowsTheWalkedCells)
+{
+    constexpr int STEPS = 8;
+    openWorld(Cell{2, 3}, Cell{16, 12}, false);
+    placeBoxes({{7, 7, 3, 9}});
+    World want;
+    copyRecord(want, world);
+    for (int i = 0; i < STEPS; ++i) {
+        Cell from = world.seeker;
+        onMouse(GLUT_MIDDLE_BUTTON, GLUT_UP, 0, 0);
+        ASSERT_TRUE(withinOne(from, world.seeker));
+        ASSERT_NE(from, world.seeker);
+        want.seeker = world.seeker;
+        clearBlock(want, world.seeker);
+    }
+    onMenu(MENU_FOG_OF_WAR);
+    want.fogOfWar = true;
+    EXPECT_TRUE(sameAsWorld(want));
+}
+
+}  // namespace
