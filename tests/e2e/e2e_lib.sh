@@ -1,0 +1,398 @@
+# Shared by the end-to-end scripts: starts the real fogseek with its output
+# in files, finds its window, drives it with xdotool, takes screenshots, and
+# closes it the way a window manager does, checking how it ended.
+#
+# A script sources this file and calls `e2e_init "$@"` with the arguments
+# that CMake passes: FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS.
+# Every wait polls with a generous limit instead of sleeping a fixed time:
+# the machines these run on are small and shared. Functions hand results
+# back in globals (FS_*, MENU_*, SHOT, PROBE), never through $(...), so that a
+# failure inside them ends the script and not just a subshell.
+
+set -u
+
+CLEAR_RGB=(153 153 153)  # the clear colour 0.6: the sky and every hidden cell
+WINDOW_WIDTH=800
+WINDOW_HEIGHT=600
+WINDOW_X=10
+WINDOW_Y=10
+TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
+
+POLL_SECONDS=0.02
+WINDOW_POLLS=1500  # 30 s: a loaded machine can take seconds to open a software-rendered window
+EXIT_POLLS=1500
+MENU_POLLS=500
+FRAME_SHOTS=100    # screenshots before a wait for the picture gives up; about 10 s
+
+# The world is chosen by faking the clock: the program seeds its terrain with
+# the second it starts in. The faked clock runs at a fiftieth of real speed,
+# so a process stays in its first second for fifty real seconds and a slow
+# start-up, or a terrain reset chosen from the menu later on, still sees that
+# second. The spin timer slows with it, which nothing here depends on.
+FAKE_CLOCK_RATE=0.02
+
+E2E_PIDS=()
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# e2e_check DESCRIPTION COMMAND...: fails the script unless COMMAND succeeds.
+e2e_check() {
+    local what=$1
+    shift
+    "$@" || e2e_fail "$what"
+    echo "ok: $what"
+}
+
+# The X server now and then drops a new connection at once when clients
+# come and go quickly (Xvfb under load: the client's first write fails and
+# it reports that it cannot open the display). Nothing has reached the
+# server then, so the command is simply run again.
+X_RETRIES=5
+X_REFUSED='open display|open X server'
+
+# x_retry COMMAND...: runs an X client, again while its connection is refused.
+x_retry() {
+    local i status out
+    for ((i = 1; ; i++)); do
+        out=$("$@" 2>"$E2E_WORK/x_retry.err")
+        status=$?
+        if [ "$status" -eq 0 ] || [ "$i" -ge "$X_RETRIES" ] ||
+            ! grep -qiE "$X_REFUSED" "$E2E_WORK/x_retry.err"; then
+            [ -n "$out" ] && printf '%s\n' "$out"
+            cat "$E2E_WORK/x_retry.err" >&2
+            return "$status"
+        fi
+        echo "note: the X server refused $1 a connection; running it again" >&2
+        sleep "$POLL_SECONDS"
+    done
+}
+
+# xdo ARGS...: one xdotool command (chains included) that must succeed.
+xdo() {
+    x_retry xdotool "$@" || e2e_fail "xdotool $* failed"
+}
+
+e2e_cleanup() {
+    local status=$? pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
+    done
+    # A script that failed half-way through a click may leave a button down,
+    # which would turn the next test's clicks into drags.
+    [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && x_retry xdotool mouseup 1 mouseup 2 mouseup 3
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$E2E_WORK"
+    elif [ "$status" -ne 77 ]; then
+        echo "screenshots and fogseek's output are kept in $E2E_WORK" >&2
+    fi
+}
+
+e2e_init() {
+    if [ $# -ne 5 ]; then
+        echo "usage: $0 FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS" >&2
+        exit 2
+    fi
+    FOGSEEK=$1
+    CLOSE_WINDOW=$2
+    ASSETS_DIR=$3
+    WORLD_PROBE=$4
+    PIXELS=$5
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "skipped: no X display (DISPLAY is unset)"
+        exit 77
+    fi
+    local tool
+    for tool in xdotool import; do
+        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+    done
+    FAKETIME_LIB=""
+    for tool in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [ -e "$tool" ] && FAKETIME_LIB=$tool && break
+    done
+    [ -n "$FAKETIME_LIB" ] || e2e_fail "libfaketime is not installed (package faketime)"
+    E2E_WORK="$PWD/$(basename "$0" .sh).work"
+    rm -rf "$E2E_WORK"
+    mkdir -p "$E2E_WORK"
+    trap e2e_cleanup EXIT
+}
+
+e2e_title_windows() {
+    x_retry xdotool search --name '^Zorbl lol' 2>/dev/null
+}
+
+# fogseek_start NAME DIR SECOND [ARGS...]: starts fogseek in DIR with ARGS,
+# its clock faked to start at SECOND ("YYYY-MM-DD HH:MM:SS" UTC, or "-" for
+# the real clock), stdout and stderr in NAME.out and NAME.err. Waits for its
+# window to show; sets FS_NAME, FS_PID, FS_WIN, FS_OUT and FS_ERR.
+fogseek_start() {
+    local dir=$2 second=$3 attempt
+    FS_NAME=$1
+    shift 3
+    FS_OUT="$E2E_WORK/$FS_NAME.out"
+    FS_ERR="$E2E_WORK/$FS_NAME.err"
+    for ((attempt = 1; ; attempt++)); do
+        fogseek_launch "$dir" "$second" "$@" && break
+        # A refused connection is the X server's doing, not the program's.
+        [ "$attempt" -lt "$X_RETRIES" ] && grep -qiE "$X_REFUSED" "$FS_ERR" ||
+            e2e_fail "$FS_NAME: fogseek ended before opening a window: $(cat "$FS_ERR")"
+        echo "note: the X server refused fogseek a connection; starting it again" >&2
+        wait "$FS_PID"
+    done
+    local i
+    for ((i = 0; i < WINDOW_POLLS; i++)); do
+        x_retry xdotool search --onlyvisible --name '^Zorbl lol' 2>/dev/null | grep -qx "$FS_WIN" && break
+        sleep "$POLL_SECONDS"
+    done
+    # Clicks go to the window's centre; a pointer outside it would hand them
+    # to the root window.
+    xdo mousemove --window "$FS_WIN" $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2))
+}
+
+# fogseek_launch DIR SECOND [ARGS...]: one start; fails when fogseek ends
+# before its window appears.
+fogseek_launch() {
+    local dir=$1 second=$2
+    shift 2
+    local before clock=()
+    before=$(e2e_title_windows)
+    [ "$second" != "-" ] && clock=(TZ=UTC "FAKETIME=@$second x$FAKE_CLOCK_RATE" "LD_PRELOAD=$FAKETIME_LIB")
+    (cd "$dir" && exec env "${clock[@]}" "$FOGSEEK" "$@" >"$FS_OUT" 2>"$FS_ERR") &
+    FS_PID=$!
+    E2E_PIDS+=("$FS_PID")
+    # There is no _NET_WM_PID to match on: ours is the titled window that was
+    # not there before.
+    FS_WIN=""
+    local i w
+    for ((i = 0; i < WINDOW_POLLS; i++)); do
+        for w in $(e2e_title_windows); do
+            grep -qx "$w" <<<"$before" || FS_WIN=$w
+        done
+        [ -n "$FS_WIN" ] && return 0
+        kill -0 "$FS_PID" 2>/dev/null || return 1
+        sleep "$POLL_SECONDS"
+    done
+    e2e_fail "$FS_NAME: no fogseek window after $WINDOW_POLLS polls"
+}
+
+# fogseek_shot: a screenshot of the window into a new file named in SHOT.
+SHOT_SERIAL=0
+fogseek_shot() {
+    SHOT_SERIAL=$((SHOT_SERIAL + 1))
+    SHOT="$E2E_WORK/$FS_NAME-$SHOT_SERIAL.ppm"
+    x_retry import -window "$FS_WIN" -depth 8 "ppm:$SHOT" ||
+        e2e_fail "$FS_NAME: import could not read window $FS_WIN"
+}
+
+# fogseek_settle: returns once two frames have reached the window after the
+# call began. The second was drawn in a turn of the main loop that started
+# after the call, and each turn first handles the waiting X events, so every
+# event sent before the call is in the picture named in SHOT. The pawns spin,
+# so every frame differs from the one before it.
+fogseek_settle() {
+    local previous changes=0 i
+    fogseek_shot
+    previous=$SHOT
+    for ((i = 0; i < FRAME_SHOTS && changes < 2; i++)); do
+        fogseek_shot
+        if [ "$("$PIXELS" diff "$previous" "$SHOT")" -gt 0 ]; then
+            changes=$((changes + 1))
+        fi
+        rm -f "$previous"
+        previous=$SHOT
+    done
+    [ "$changes" -ge 2 ] || e2e_fail "$FS_NAME: the picture stopped changing; is the spin timer running?"
+}
+
+# fogseek_wait_for DESCRIPTION PREDICATE: screenshots until `PREDICATE FILE`
+# succeeds, leaving that file in SHOT. For changes that show on a later
+# frame, such as the menu's, which asks for no redraw of its own.
+fogseek_wait_for() {
+    local what=$1 predicate=$2 i
+    for ((i = 0; i < FRAME_SHOTS; i++)); do
+        fogseek_shot
+        "$predicate" "$SHOT" && return 0
+        [ "$i" -lt $((FRAME_SHOTS - 1)) ] && rm -f "$SHOT"
+    done
+    e2e_fail "$FS_NAME: no picture showed $what; the last one is $SHOT"
+}
+
+# fogseek_click BUTTON...: clicks each button in turn at the window's centre.
+fogseek_click() {
+    local b
+    for b in "$@"; do
+        xdo mousemove --window "$FS_WIN" $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2)) click "$b"
+    done
+}
+
+e2e_visible_menus() {
+    x_retry xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null
+}
+
+# menu_open X Y [BUTTON_ACTION]: right-clicks the window at X,Y (or only
+# presses, with "mousedown") and waits for the pop-up menu. Sets MENU_WIN,
+# MENU_X, MENU_Y, MENU_WIDTH and MENU_HEIGHT.
+menu_open() {
+    xdo mousemove --window "$FS_WIN" "$1" "$2" "${3:-click}" 3
+    local i
+    MENU_WIN=""
+    for ((i = 0; i < MENU_POLLS; i++)); do
+        MENU_WIN=$(e2e_visible_menus | head -n 1)
+        [ -n "$MENU_WIN" ] && break
+        sleep "$POLL_SECONDS"
+    done
+    [ -n "$MENU_WIN" ] || e2e_fail "$FS_NAME: a right click showed no freeglut menu"
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdo getwindowgeometry --shell "$MENU_WIN")"
+    MENU_X=$X MENU_Y=$Y MENU_WIDTH=$WIDTH MENU_HEIGHT=$HEIGHT
+}
+
+# The menu's entries share its height equally inside a 2-pixel bevel.
+MENU_BEVEL=2
+MENU_ENTRIES=3
+MENU_RESET_PLAYERS=0
+MENU_RESET_TERRAIN=1
+MENU_FOG_OF_WAR=2
+
+menu_wait_closed() {
+    local i
+    for ((i = 0; i < MENU_POLLS; i++)); do
+        [ -z "$(e2e_visible_menus)" ] && return 0
+        sleep "$POLL_SECONDS"
+    done
+    e2e_fail "$FS_NAME: the menu stayed open"
+}
+
+# menu_entry_y ENTRY: MENU_ENTRY_Y becomes the middle of entry ENTRY (0 at
+# the top), in the menu window's coordinates.
+menu_entry_y() {
+    local h=$(((MENU_HEIGHT - 2 * MENU_BEVEL) / MENU_ENTRIES))
+    MENU_ENTRY_Y=$((MENU_BEVEL + h * $1 + h / 2))
+}
+
+# menu_choose ENTRY: chooses entry ENTRY (0 at the top) the way GLUT menus
+# are meant to be used: press the right button, drag onto the entry, release
+# it there. A left click on an entry would do too, but the toolkit closes the
+# menu on the press, and when the release comes after that it lands on the
+# window and steps the seeker (turn.sh shows it); this gesture never does.
+menu_choose() {
+    menu_open $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2)) mousedown
+    menu_entry_y "$1"
+    xdo mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" mouseup 3
+    menu_wait_closed
+}
+
+# fogseek_close: sends WM_DELETE_WINDOW and checks that fogseek ends with
+# status 0 having printed nothing.
+fogseek_close() {
+    local i status
+    x_retry "$CLOSE_WINDOW" "$FS_WIN" || e2e_fail "$FS_NAME: close_window failed"
+    for ((i = 0; i < EXIT_POLLS; i++)); do
+        kill -0 "$FS_PID" 2>/dev/null || break
+        sleep "$POLL_SECONDS"
+    done
+    kill -0 "$FS_PID" 2>/dev/null && e2e_fail "$FS_NAME: fogseek still runs after WM_DELETE_WINDOW"
+    wait "$FS_PID"
+    status=$?
+    [ "$status" -eq 0 ] || e2e_fail "$FS_NAME: fogseek exited with status $status; stderr: $(cat "$FS_ERR")"
+    [ -s "$FS_OUT" ] && e2e_fail "$FS_NAME: fogseek printed on stdout: $(cat "$FS_OUT")"
+    [ -s "$FS_ERR" ] && e2e_fail "$FS_NAME: fogseek printed on stderr: $(cat "$FS_ERR")"
+    echo "ok: $FS_NAME: WM_DELETE_WINDOW ended fogseek with status 0; nothing printed"
+}
+
+# probe_world SECOND STEPS: the world fogseek builds at SECOND, walked STEPS
+# steps by the program's own turn step; PROBE[i] is world_probe's line for
+# step i (see world_probe.cpp).
+probe_world() {
+    local line
+    PROBE=()
+    while read -r line; do
+        PROBE+=("$line")
+    done < <(env TZ=UTC "FAKETIME=@$1" "LD_PRELOAD=$FAKETIME_LIB" "$WORLD_PROBE" "$2" "$WINDOW_WIDTH" "$WINDOW_HEIGHT")
+    [ "${#PROBE[@]}" -eq $(($2 + 1)) ] || e2e_fail "world_probe gave ${#PROBE[@]} lines for $2 steps"
+}
+
+# count_clear FILE X0 Y0 X1 Y1: the number of clear-colour pixels in the box.
+count_clear() {
+    "$PIXELS" count "$1" "${CLEAR_RGB[@]}" "$2" "$3" "$4" "$5"
+}
+
+# With the seeker away from the grid's edges the lower half of the window is
+# ground, all drawn with fog of war off and mostly hidden with it on.
+LOWER_HALF=(0 $((WINDOW_HEIGHT / 2)) "$WINDOW_WIDTH" "$WINDOW_HEIGHT")
+LOWER_HALF_PIXELS=$((WINDOW_WIDTH * WINDOW_HEIGHT / 2))
+fogged_lower_half() {
+    [ "$(count_clear "$1" "${LOWER_HALF[@]}")" -gt $((LOWER_HALF_PIXELS * 4 / 5)) ]
+}
+clear_lower_half() {
+    [ "$(count_clear "$1" "${LOWER_HALF[@]}")" -lt $((LOWER_HALF_PIXELS / 20)) ]
+}
+
+# Fields of a PROBE line.
+PROBE_TARGET_X=5
+PROBE_TARGET_Y=6
+PROBE_TARGET_PITCH=7
+PROBE_SEEKER_X=8
+PROBE_SEEKER_Y=9
+PROBE_SEEKER_PITCH=10
+
+# Boxes two cell widths across each pawn hold all of it at any spin.
+PAWN_MASK_PITCHES=2
+
+# pawn_masks STEP...: MASKS holds a box around each pawn as it stands after
+# each given step, as `pixels diff` takes them.
+pawn_masks() {
+    local step f
+    MASKS=()
+    for step; do
+        read -r -a f <<<"${PROBE[$step]}"
+        MASKS+=($(awk -v tx="${f[PROBE_TARGET_X]}" -v ty="${f[PROBE_TARGET_Y]}" -v tp="${f[PROBE_TARGET_PITCH]}" \
+            -v sx="${f[PROBE_SEEKER_X]}" -v sy="${f[PROBE_SEEKER_Y]}" -v sp="${f[PROBE_SEEKER_PITCH]}" \
+            -v k="$PAWN_MASK_PITCHES" 'BEGIN {
+                printf "%d %d %d %d ", tx - k * tp, ty - k * tp, tx + k * tp + 1, ty + k * tp + 1
+                printf "%d %d %d %d", sx - k * sp, sy - k * sp, sx + k * sp + 1, sy + k * sp + 1 }'))
+    done
+}
+
+# Fewer red pixels than this and the target's pawn is taken as not in view.
+MIN_PAWN_PIXELS=200
+
+# shown_step FILE: SHOWN_STEP becomes the step of PROBE whose target pawn
+# position the red pawn in FILE matches within half a cell, or -1. The
+# camera follows the seeker, so where the target appears tells where the
+# seeker stands. SHOWN_AT describes what was seen.
+shown_step() {
+    local n x y
+    read -r n x y <<<"$("$PIXELS" pawn "$1" red)"
+    SHOWN_AT="$n red pixels around ($x, $y)"
+    SHOWN_STEP=$(printf '%s\n' "${PROBE[@]}" | awk -v n="$n" -v x="$x" -v y="$y" -v min="$MIN_PAWN_PIXELS" \
+        -v fx=$((PROBE_TARGET_X + 1)) -v fy=$((PROBE_TARGET_Y + 1)) -v fp=$((PROBE_TARGET_PITCH + 1)) '
+        BEGIN { shown = -1 }
+        n >= min && shown < 0 && (x - $fx) ^ 2 + (y - $fy) ^ 2 < ($fp / 2) ^ 2 { shown = $1 }
+        END { print shown }')
+}
+
+# expect_step DESCRIPTION STEP FILE: the picture in FILE shows the world as
+# it stands after STEP steps.
+expect_step() {
+    local f shown
+    shown_step "$3"
+    read -r -a f <<<"${PROBE[$2]}"
+    # Once the seeker stands on the target, later steps look like the first
+    # that got there; compare cells, not step numbers.
+    shown=(-1 -1 -1)
+    [ "$SHOWN_STEP" -ge 0 ] && read -r -a shown <<<"${PROBE[$SHOWN_STEP]}"
+    [ "${shown[1]},${shown[2]}" = "${f[1]},${f[2]}" ] ||
+        e2e_fail "$1: the seeker should stand at (${f[1]}, ${f[2]}) as after step $2, with the" \
+            "target's pawn near (${f[PROBE_TARGET_X]}, ${f[PROBE_TARGET_Y]}); the picture has $SHOWN_AT," \
+            "which matches step $SHOWN_STEP (-1: none); see $3"
+    echo "ok: $1: the seeker stands at (${f[1]}, ${f[2]}), as after step $2"
+}
+
+# masked_diff A B: MASKED_DIFF becomes the number of pixels that differ
+# between A and B outside MASKS.
+masked_diff() {
+    MASKED_DIFF=$("$PIXELS" diff "$1" "$2" "${MASKS[@]}")
+}

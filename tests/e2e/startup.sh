@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Start-up of the real program: its window's title, size and place whatever
+# the command line asks, a first picture with or without its bitmaps, the
+# same first world for two starts within one second, and a clean end on
+# WM_DELETE_WINDOW with nothing printed.
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_init "$@"
+
+SECOND='2026-01-01 00:00:26'
+NEXT_SECOND='2026-01-01 00:00:27'
+WINDOW_PIXELS=$((WINDOW_WIDTH * WINDOW_HEIGHT))
+
+check_window() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    e2e_check "$FS_NAME: the title is exactly '$TITLE'" [ "$(xdo getwindowname "$FS_WIN")" = "$TITLE" ]
+    eval "$(xdo getwindowgeometry --shell "$FS_WIN")"
+    e2e_check "$FS_NAME: the window is ${WIDTH}x$HEIGHT at ($X, $Y); it must be ${WINDOW_WIDTH}x$WINDOW_HEIGHT at ($WINDOW_X, $WINDOW_Y)" \
+        [ "$WIDTH,$HEIGHT,$X,$Y" = "$WINDOW_WIDTH,$WINDOW_HEIGHT,$WINDOW_X,$WINDOW_Y" ]
+}
+
+# drawn FILE: a world is in the picture. Whatever the world, the seeker's
+# pawn stands at the middle with ground around it, and the clear colour
+# fills at most the sky and what lies beyond the grid.
+drawn() {
+    local clear blue
+    clear=$(count_clear "$1" 0 0 "$WINDOW_WIDTH" "$WINDOW_HEIGHT")
+    read -r blue _ <<<"$("$PIXELS" pawn "$1" blue)"
+    [ "$clear" -lt $((WINDOW_PIXELS * 3 / 4)) ] && [ "$blue" -gt 0 ]
+}
+
+# On the real clock, from the folder with the bitmaps, as a user starts it.
+fogseek_start plain "$ASSETS_DIR" -
+check_window
+fogseek_wait_for "a first picture" drawn
+echo "ok: plain: the first picture shows a world"
+fogseek_close
+
+# GLUT takes -geometry from the command line; the program sets its own
+# size and place after that.
+fogseek_start geometry "$ASSETS_DIR" - -geometry 300x200+50+50
+check_window
+fogseek_wait_for "a first picture" drawn
+fogseek_close
+
+# Without ground.bmp and box.bmp it still opens, draws, steps and toggles.
+probe_world "$SECOND" 1
+mkdir -p "$E2E_WORK/empty"
+fogseek_start no-bitmaps "$E2E_WORK/empty" "$SECOND"
+check_window
+fogseek_wait_for "a first picture without bitmaps" drawn
+expect_step "no bitmaps: the first picture" 0 "$SHOT"
+fogseek_click 1
+fogseek_settle
+expect_step "no bitmaps: a click" 1 "$SHOT"
+menu_choose "$MENU_FOG_OF_WAR"
+fogseek_wait_for "fog of war without bitmaps" fogged_lower_half
+echo "ok: no bitmaps: fog of war from the menu hides the ground"
+fogseek_close
+
+# Two starts in the same second build the same world: the same picture but
+# for the spinning pawns. A start one second later, as a control, does not.
+probe_world "$SECOND" 0
+pawn_masks 0
+first_picture() {  # first_picture NAME SECOND: FIRST becomes its first picture
+    fogseek_start "$1" "$ASSETS_DIR" "$2"
+    fogseek_settle
+    FIRST=$SHOT
+    fogseek_close
+}
+first_picture same-second-1 "$SECOND"
+one=$FIRST
+first_picture same-second-2 "$SECOND"
+masked_diff "$one" "$FIRST"
+e2e_check "two starts in the same second show the same world ($MASKED_DIFF pixels differ outside the pawns)" \
+    [ "$MASKED_DIFF" -eq 0 ]
+first_picture next-second "$NEXT_SECOND"
+masked_diff "$one" "$FIRST"
+e2e_check "a start one second later shows another world ($MASKED_DIFF pixels differ)" \
+    [ "$MASKED_DIFF" -gt $((WINDOW_PIXELS / 3)) ]
