@@ -30,7 +30,9 @@ ensure_display() {
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
     done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: by default the server resets when its last client leaves and
+    # refuses connections meanwhile, which fails a program started just then.
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     FOGSEEK_XVFB_PID=$!
     trap 'kill "$FOGSEEK_XVFB_PID" 2>/dev/null' EXIT
     local i
