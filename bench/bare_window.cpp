@@ -1,0 +1,74 @@
+// The least a GLUT program can do in fogseek's window: the same size, place,
+// display mode and clear colour, one clear per frame. It is the yardstick for
+// start-up time and memory. With --spin it also runs the spin timer exactly as
+// the program does (one degree, a redisplay request, re-armed after 1 ms) and,
+// when its window is closed, prints "TICKS FRAMES SECONDS" counted since the
+// first tick, so the rate at which GLUT delivers that timer can be read.
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 800;
+constexpr int WINDOW_HEIGHT = 600;
+constexpr int WINDOW_X = 10;
+constexpr int WINDOW_Y = 10;
+constexpr unsigned DISPLAY_MODE = GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH;
+constexpr GLfloat CLEAR_GREY = 0.6f;
+constexpr int FIRST_SPIN_DELAY_MS = 5;
+constexpr int SPIN_DELAY_MS = 1;
+constexpr float FULL_TURN = 360.0f;
+
+float spinAngle = 0.0f;
+long ticks = 0;
+long frames = 0;
+std::chrono::steady_clock::time_point firstTick;
+
+void onDisplay()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glutSwapBuffers();
+    ++frames;
+}
+
+void onSpinTimer(int value)
+{
+    (void)value;
+    // A tick that is already due when the window closes still arrives, and
+    // then there is no window to post a redisplay to.
+    if (glutGetWindow() == 0)
+        return;
+    if (ticks++ == 0)
+        firstTick = std::chrono::steady_clock::now();
+    float a = spinAngle + 1.0f;
+    spinAngle = a > FULL_TURN ? 0.0f : a;
+    glutPostRedisplay();
+    glutTimerFunc(SPIN_DELAY_MS, onSpinTimer, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    glutInit(&argc, argv);
+    bool spin = argc > 1 && strcmp(argv[1], "--spin") == 0;
+    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+    glutInitWindowPosition(WINDOW_X, WINDOW_Y);
+    glutInitDisplayMode(DISPLAY_MODE);
+    glutCreateWindow("fogseek bare window");
+    glutDisplayFunc(onDisplay);
+    if (spin) {
+        glutTimerFunc(FIRST_SPIN_DELAY_MS, onSpinTimer, 0);
+        // Closing the window must come back here to report, not end the process.
+        glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+    }
+    glClearColor(CLEAR_GREY, CLEAR_GREY, CLEAR_GREY, 1.0f);
+    glutMainLoop();
+
+    std::chrono::duration<double> spun = std::chrono::steady_clock::now() - firstTick;
+    printf("%ld %ld %.3f\n", ticks, frames, ticks > 0 ? spun.count() : 0.0);
+    return 0;
+}
