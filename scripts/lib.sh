@@ -35,9 +35,10 @@ ensure_display() {
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     FOGSEEK_XVFB_PID=$!
     trap 'kill "$FOGSEEK_XVFB_PID" 2>/dev/null' EXIT
+    # The socket appears a moment before the server takes clients.
     local i
     for i in $(seq 1 200); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
+        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
         sleep 0.05
     done
     export DISPLAY=":$n"

@@ -46,10 +46,10 @@ e2e_check() {
     echo "ok: $what"
 }
 
-# The X server now and then drops a new connection at once when clients
-# come and go quickly (Xvfb under load: the client's first write fails and
-# it reports that it cannot open the display). Nothing has reached the
-# server then, so the command is simply run again.
+# An X server started without -noreset resets whenever its last client
+# leaves and refuses new connections meanwhile, so a client started just then
+# reports that it cannot open the display. Nothing has reached the server
+# then, so the command is simply run again.
 X_RETRIES=5
 X_REFUSED='open display|open X server'
 
