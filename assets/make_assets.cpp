@@ -3,7 +3,8 @@
 // 24-bit BMP files into the current directory.
 //
 // Usage: make_assets [SIZE]   SIZE: edge length in pixels, a power of two
-// from 64 to 1024 (default 128).
+// from 64 to 1024 (default 64: the frame benchmark finds larger textures
+// cost the software rasteriser time for no visible gain at this camera).
 //
 // Every picture is described in texture units (0..1 across the image) and
 // supersampled, so the different sizes show the same picture at different
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int DEFAULT_SIZE = 128;
+constexpr int DEFAULT_SIZE = 64;
 constexpr int MIN_SIZE = 64;
 constexpr int MAX_SIZE = 1024;
 // Samples per pixel along each axis: enough for about 1024 samples across
