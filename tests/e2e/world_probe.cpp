@@ -17,6 +17,7 @@
 
 #include <GL/glut.h>
 
+#include "camera_model.h"
 #include "world/turn.h"
 #include "world/world.h"
 
@@ -27,51 +28,6 @@ namespace {
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 600;
-
-// The camera and lens of the renderer.
-constexpr double EYE_OFFSET_X = 10.0;
-constexpr double EYE_HEIGHT = 7.0;
-constexpr double EYE_OFFSET_Z = 3.0;
-constexpr double NEAR_PLANE = 2.0;
-
-// The pawn's base is 0.2 above the ground and its apex at 1.2; the centroid
-// of a pyramid's silhouette sits about a third of the way up.
-constexpr double PAWN_CENTRE_HEIGHT = 0.2 + 1.0 / 3.0;
-constexpr double CELL_CENTRE = 0.5;
-
-struct Vec {
-    double x, y, z;
-};
-
-Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec unit(Vec a)
-{
-    double n = std::sqrt(dot(a, a));
-    return {a.x / n, a.y / n, a.z / n};
-}
-
-struct Pixel {
-    double x, y;
-};
-
-// gluLookAt from above the seeker, then glFrustum(-aspect, aspect, -1, 1, 2, 100).
-Pixel projectPawn(Cell seeker, Cell pawn, int width, int height)
-{
-    Vec eye = {seeker.x + EYE_OFFSET_X, EYE_HEIGHT, seeker.z + EYE_OFFSET_Z};
-    Vec centre = {(double)seeker.x, 0.0, (double)seeker.z};
-    Vec forward = unit(sub(centre, eye));
-    Vec side = unit(cross(forward, {0.0, 1.0, 0.0}));
-    Vec up = cross(side, forward);
-    Vec p = {pawn.x + CELL_CENTRE, PAWN_CENTRE_HEIGHT, pawn.z + CELL_CENTRE};
-    Vec d = sub(p, eye);
-    double depth = dot(d, forward);
-    double aspect = (double)width / height;
-    double ndcX = NEAR_PLANE * dot(d, side) / (depth * aspect);
-    double ndcY = NEAR_PLANE * dot(d, up) / depth;
-    return {(ndcX + 1.0) * 0.5 * width, (1.0 - ndcY) * 0.5 * height};
-}
 
 double pitch(Cell seeker, Cell pawn, int width, int height)
 {

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <vector>
 
+#include "camera_model.h"
 #include "path/path.h"
 #include "world/turn.h"
 #include "world/world.h"
@@ -62,67 +63,23 @@ constexpr double HIDDEN_SEEKER_PENALTY = 15.0;
 constexpr int STILL_AFTER_BEND = 2;
 constexpr int STILL_LATEST_AFTER_BEND = 4;
 
-// The renderer's camera and lens, for an 800 by 600 window.
-constexpr double EYE_OFFSET_X = 10.0;
-constexpr double EYE_HEIGHT = 7.0;
-constexpr double EYE_OFFSET_Z = 3.0;
-constexpr double NEAR_PLANE = 2.0;
+// The program's window.
 constexpr double WINDOW_WIDTH = 800.0;
 constexpr double WINDOW_HEIGHT = 600.0;
-constexpr double CELL_CENTRE = 0.5;
+constexpr double CELL_CENTRE = CAMERA_CELL_CENTRE;
 // A point this close to the window's border counts as out of the picture.
 constexpr double BORDER_PIXELS = 40.0;
 
-// The pawns' pyramids.
-constexpr double PAWN_BASE_HEIGHT = 0.2;
-constexpr double PAWN_APEX_HEIGHT = 1.2;
 constexpr double PAWN_HALF_WIDTH = 0.5;
-// The silhouette's centre, a third of the way up.
-constexpr double PAWN_CENTRE_HEIGHT = PAWN_BASE_HEIGHT + (PAWN_APEX_HEIGHT - PAWN_BASE_HEIGHT) / 3.0;
 // The points of a pawn that must be in plain sight: its middle and the upper
 // part of its point, each on the axis and out towards both slopes as the
 // camera sees them.
 const double PAWN_SIGHT_HEIGHTS[] = {0.4, 0.7, 1.0};
 const double PAWN_SIGHT_SPREAD[] = {-0.7, 0.0, 0.7};
 
-struct Vec {
-    double x, y, z;
-};
-
-Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec unit(Vec a)
-{
-    double n = std::sqrt(dot(a, a));
-    return {a.x / n, a.y / n, a.z / n};
-}
-
-Vec eyeOf(Cell seeker)
-{
-    return {seeker.x + EYE_OFFSET_X, EYE_HEIGHT, seeker.z + EYE_OFFSET_Z};
-}
-
-struct Pixel {
-    double x, y;
-    bool inFront;
-};
-
-// Where the camera that follows `seeker` puts point p, in window pixels with
-// row 0 on top.
 Pixel project(Cell seeker, Vec p)
 {
-    Vec eye = eyeOf(seeker);
-    Vec centre = {(double)seeker.x, 0.0, (double)seeker.z};
-    Vec forward = unit(sub(centre, eye));
-    Vec side = unit(cross(forward, {0.0, 1.0, 0.0}));
-    Vec up = cross(side, forward);
-    Vec d = sub(p, eye);
-    double depth = dot(d, forward);
-    double aspect = WINDOW_WIDTH / WINDOW_HEIGHT;
-    double ndcX = NEAR_PLANE * dot(d, side) / (depth * aspect);
-    double ndcY = NEAR_PLANE * dot(d, up) / depth;
-    return {(ndcX + 1.0) * 0.5 * WINDOW_WIDTH, (1.0 - ndcY) * 0.5 * WINDOW_HEIGHT, depth > NEAR_PLANE};
+    return projectPoint(seeker, p, WINDOW_WIDTH, WINDOW_HEIGHT);
 }
 
 bool inPicture(Pixel p)
@@ -133,7 +90,7 @@ bool inPicture(Pixel p)
 
 Pixel pawnPixel(Cell seeker, Cell pawn)
 {
-    return project(seeker, {pawn.x + CELL_CENTRE, PAWN_CENTRE_HEIGHT, pawn.z + CELL_CENTRE});
+    return projectPawn(seeker, pawn, WINDOW_WIDTH, WINDOW_HEIGHT);
 }
 
 // Whether the segment from `from` to `to` passes through the unit box on cell
