@@ -48,3 +48,53 @@ ensure_display() {
 imagemagick_convert() {
     /usr/bin/convert "$@"
 }
+
+# fogseek's one window is found by its title; freeglut's pop-up menu is a
+# window of its own, drawn with a bevel around entries of equal height.
+FOGSEEK_TITLE_PATTERN='^Zorbl lol'
+FOGSEEK_WINDOW_WIDTH=800
+FOGSEEK_WINDOW_HEIGHT=600
+FOGSEEK_MENU_PATTERN='^freeglut menu$'
+FOGSEEK_MENU_BEVEL=2
+FOGSEEK_MENU_ENTRIES=3
+FOGSEEK_POLL_S=0.02
+
+# find_window PID PATTERN SECONDS: prints the first mapped window whose name
+# matches; fails when none appears in time or the process PID has ended.
+find_window() {
+    local pid=$1 pattern=$2 deadline=$((SECONDS + $3)) found
+    while [ "$SECONDS" -le "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+        found=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep "$FOGSEEK_POLL_S"
+    done
+    return 1
+}
+
+# wait_unmapped WINDOW SECONDS
+wait_unmapped() {
+    local deadline=$((SECONDS + $2))
+    while [ "$SECONDS" -le "$deadline" ]; do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'IsUnMapped' && return 0
+        sleep "$FOGSEEK_POLL_S"
+    done
+    return 1
+}
+
+# choose_menu_entry PID WINDOW ENTRY SECONDS: opens the menu at a random point
+# of the window's upper left quarter, where the whole menu fits, and clicks
+# entry ENTRY (0 on top). Waiting for the menu to appear and to go again
+# proves that fogseek handled both clicks; says on stderr which did not come.
+choose_menu_entry() {
+    local pid=$1 window=$2 entry=$3 seconds=$4 menu X Y WIDTH HEIGHT SCREEN WINDOW entry_height
+    # freeglut opens no menu for a press on the window's top row or left
+    # column: it hands that press to the mouse callback instead.
+    xdotool mousemove --window "$window" $((1 + RANDOM % (FOGSEEK_WINDOW_WIDTH / 2))) \
+        $((1 + RANDOM % (FOGSEEK_WINDOW_HEIGHT / 2))) mousedown 3 mouseup 3
+    menu=$(find_window "$pid" "$FOGSEEK_MENU_PATTERN" "$seconds") || { echo "the menu did not open" >&2; return 1; }
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    entry_height=$(((HEIGHT - 2 * FOGSEEK_MENU_BEVEL) / FOGSEEK_MENU_ENTRIES))
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + FOGSEEK_MENU_BEVEL + entry_height * entry + entry_height / 2)) \
+        mousedown 1 mouseup 1
+    wait_unmapped "$menu" "$seconds" || { echo "the menu did not close" >&2; return 1; }
+}
