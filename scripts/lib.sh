@@ -7,8 +7,21 @@ FOGSEEK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 FOGSEEK_BUILD_PACKAGES="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libx11-dev"
 FOGSEEK_DISPLAY_PACKAGES="xvfb xauth xdotool x11-utils imagemagick"
 
+# answer_help "$@": when the first argument asks for help, prints the
+# calling script's opening comment (its usage and what it installs) and
+# exits, so that --help never builds or runs anything.
+answer_help() {
+    case "${1:-}" in
+        -h|--help) ;;
+        *) return 0 ;;
+    esac
+    sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+}
+
 # ensure_packages PACKAGE...: installs those not yet installed, asking apt
-# for its lists only when something is missing.
+# for its lists only when something is missing. Without root and without
+# sudo it ends with one line that names what to install.
 ensure_packages() {
     local missing=() p
     for p in "$@"; do
@@ -16,7 +29,13 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "$(basename "$0"): missing packages; as root, run: apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo="sudo"
+    fi
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
