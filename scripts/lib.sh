@@ -41,26 +41,122 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# ensure_display: starts a private Xvfb and exports DISPLAY when none is set.
-# The server is stopped when the calling script exits.
-ensure_display() {
-    [ -n "${DISPLAY:-}" ] && return 0
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+# Limits of every wait on the X server; the machines are small and shared,
+# so each is far above what a healthy run needs.
+FOGSEEK_XVFB_START_LIMIT_S=30
+FOGSEEK_XVFB_STOP_LIMIT_S=5
+FOGSEEK_X_CALL_LIMIT_S=20
+
+# at_exit COMMAND: runs COMMAND (a string for eval) when the script ends,
+# after those added later. A failing command here neither stops the others
+# nor changes the script's exit status, so a cleanup cannot fail a run.
+FOGSEEK_EXIT_ACTIONS=()
+at_exit() {
+    FOGSEEK_EXIT_ACTIONS+=("$1")
+    trap fogseek_run_exit_actions EXIT
+    # An interrupted script still cleans up: the signal becomes an exit.
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+}
+fogseek_run_exit_actions() {
+    local status=$? i
+    set +e
+    for ((i = ${#FOGSEEK_EXIT_ACTIONS[@]} - 1; i >= 0; i--)); do
+        eval "${FOGSEEK_EXIT_ACTIONS[i]}" >/dev/null 2>&1
     done
+    exit "$status"
+}
+
+# ensure_display: starts a private X server and exports DISPLAY naming it,
+# whatever DISPLAY said before, so nothing is drawn on a person's screen or
+# clicked there. FOGSEEK_USE_DISPLAY=1 with DISPLAY set keeps that display.
+# The server is stopped when the script exits. FOGSEEK_PRIVATE_DISPLAY names
+# it for the tests, which run only on that display.
+ensure_display() {
+    if [ "${FOGSEEK_USE_DISPLAY:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+        return 0
+    fi
+    start_private_display
+}
+
+# start_private_display: Xvfb picks a free display number itself (-displayfd)
+# and writes it once it listens, so runs started at the same moment never
+# share a server; the server is then asked for its description, which only
+# a server that takes clients gives.
+start_private_display() {
+    local dir number="" deadline
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/fogseek-xvfb.XXXXXX")
     # -noreset: by default the server resets when its last client leaves and
     # refuses connections meanwhile, which fails a program started just then.
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$dir/display" </dev/null >"$dir/xvfb.log" 2>&1 &
     FOGSEEK_XVFB_PID=$!
-    trap 'kill "$FOGSEEK_XVFB_PID" 2>/dev/null' EXIT
-    # The socket appears a moment before the server takes clients.
-    local i
-    for i in $(seq 1 200); do
-        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.05
+    at_exit "stop_private_display $FOGSEEK_XVFB_PID '$dir'"
+    deadline=$((SECONDS + FOGSEEK_XVFB_START_LIMIT_S))
+    while :; do
+        # The number arrives in one write, ended by a newline.
+        if [ "$(tail -c 1 "$dir/display")" = "" ] && [ -s "$dir/display" ]; then
+            number=$(head -n 1 "$dir/display")
+            DISPLAY=":$number" timeout "$FOGSEEK_X_CALL_LIMIT_S" xdpyinfo >/dev/null 2>&1 && break
+        fi
+        if ! kill -0 "$FOGSEEK_XVFB_PID" 2>/dev/null; then
+            echo "$(basename "$0"): the private X server (Xvfb) ended at start; it said:" >&2
+            sed 's/^/  /' "$dir/xvfb.log" >&2
+            exit 1
+        fi
+        if [ "$SECONDS" -gt "$deadline" ]; then
+            echo "$(basename "$0"): the private X server (Xvfb) took no clients within" \
+                "$FOGSEEK_XVFB_START_LIMIT_S s${number:+ on :$number}; it said:" >&2
+            sed 's/^/  /' "$dir/xvfb.log" >&2
+            exit 1
+        fi
+        sleep "$FOGSEEK_POLL_S"
     done
-    export DISPLAY=":$n"
+    export DISPLAY=":$number"
+    export FOGSEEK_PRIVATE_DISPLAY=$DISPLAY
+}
+
+# stop_private_display PID DIR: ends the server by its own process id, by
+# force when it does not end within its limit.
+stop_private_display() {
+    local pid=$1 deadline=$((SECONDS + FOGSEEK_XVFB_STOP_LIMIT_S))
+    kill "$pid" 2>/dev/null
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
+        sleep "$FOGSEEK_POLL_S"
+    done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    rm -rf "$2"
+    return 0
+}
+
+# x_call COMMAND...: runs an X client, for at most FOGSEEK_X_CALL_LIMIT_S
+# seconds; says so when the limit ended it.
+x_call() {
+    local status=0
+    timeout "$FOGSEEK_X_CALL_LIMIT_S" "$@" || status=$?
+    [ "$status" -eq 124 ] &&
+        echo "$(basename "$0"): $1 got no answer from the X server within $FOGSEEK_X_CALL_LIMIT_S s" >&2
+    return "$status"
+}
+
+# capture BUILD WINDOW FILE: saves what WINDOW shows (or "root": the whole
+# screen) as FILE, a .png or a .ppm, with the capture_window tool built in
+# BUILD.
+capture() {
+    x_call "$1/capture_window" "$2" "$3"
+}
+
+# wait_exit PID SECONDS: waits at most SECONDS for process PID to end; then
+# sets FOGSEEK_EXIT_STATUS to its exit status. Fails when it still runs.
+wait_exit() {
+    local deadline=$((SECONDS + $2))
+    while kill -0 "$1" 2>/dev/null; do
+        [ "$SECONDS" -le "$deadline" ] || return 1
+        sleep "$FOGSEEK_POLL_S"
+    done
+    FOGSEEK_EXIT_STATUS=0
+    wait "$1" || FOGSEEK_EXIT_STATUS=$?
 }
 
 # The real ImageMagick, even where another `convert` comes first on PATH.
@@ -83,7 +179,7 @@ FOGSEEK_POLL_S=0.02
 find_window() {
     local pid=$1 pattern=$2 deadline=$((SECONDS + $3)) found
     while [ "$SECONDS" -le "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
-        found=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1) || true
+        found=$(x_call xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1) || true
         [ -n "$found" ] && { echo "$found"; return 0; }
         sleep "$FOGSEEK_POLL_S"
     done
@@ -94,7 +190,7 @@ find_window() {
 wait_unmapped() {
     local deadline=$((SECONDS + $2))
     while [ "$SECONDS" -le "$deadline" ]; do
-        xwininfo -id "$1" 2>/dev/null | grep -q 'IsUnMapped' && return 0
+        x_call xwininfo -id "$1" 2>/dev/null | grep -q 'IsUnMapped' && return 0
         sleep "$FOGSEEK_POLL_S"
     done
     return 1
@@ -108,12 +204,12 @@ choose_menu_entry() {
     local pid=$1 window=$2 entry=$3 seconds=$4 menu X Y WIDTH HEIGHT SCREEN WINDOW entry_height
     # freeglut opens no menu for a press on the window's top row or left
     # column: it hands that press to the mouse callback instead.
-    xdotool mousemove --window "$window" $((1 + RANDOM % (FOGSEEK_WINDOW_WIDTH / 2))) \
+    x_call xdotool mousemove --window "$window" $((1 + RANDOM % (FOGSEEK_WINDOW_WIDTH / 2))) \
         $((1 + RANDOM % (FOGSEEK_WINDOW_HEIGHT / 2))) mousedown 3 mouseup 3
     menu=$(find_window "$pid" "$FOGSEEK_MENU_PATTERN" "$seconds") || { echo "the menu did not open" >&2; return 1; }
-    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    eval "$(x_call xdotool getwindowgeometry --shell "$menu")"
     entry_height=$(((HEIGHT - 2 * FOGSEEK_MENU_BEVEL) / FOGSEEK_MENU_ENTRIES))
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + FOGSEEK_MENU_BEVEL + entry_height * entry + entry_height / 2)) \
+    x_call xdotool mousemove $((X + WIDTH / 2)) $((Y + FOGSEEK_MENU_BEVEL + entry_height * entry + entry_height / 2)) \
         mousedown 1 mouseup 1
     wait_unmapped "$menu" "$seconds" || { echo "the menu did not close" >&2; return 1; }
 }

@@ -3,11 +3,13 @@
 # closes it the way a window manager does, checking how it ended.
 #
 # A script sources this file and calls `e2e_init "$@"` with the arguments
-# that CMake passes: FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS.
-# Every wait polls with a generous limit instead of sleeping a fixed time:
-# the machines these run on are small and shared. Functions hand results
-# back in globals (FS_*, MENU_*, SHOT, PROBE), never through $(...), so that a
-# failure inside them ends the script and not just a subshell.
+# that CMake passes: FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE.
+# Every wait polls with a limit in seconds instead of sleeping a fixed time:
+# the machines these run on are small and shared. The limits are generous,
+# yet together stay below CTest's timeout, so a stuck test says what it
+# waited for. Functions hand results back in globals (FS_*, MENU_*, SHOT,
+# PROBE), never through $(...), so that a failure inside them ends the
+# script and not just a subshell.
 
 set -u
 
@@ -19,10 +21,11 @@ WINDOW_Y=10
 TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
 
 POLL_SECONDS=0.02
-WINDOW_POLLS=1500  # 30 s: a loaded machine can take seconds to open a software-rendered window
-EXIT_POLLS=1500
-MENU_POLLS=500
-FRAME_SHOTS=100    # screenshots before a wait for the picture gives up; about 10 s
+WINDOW_LIMIT_S=30  # a loaded machine can take seconds to open a software-rendered window
+EXIT_LIMIT_S=30
+MENU_LIMIT_S=10
+FRAME_LIMIT_S=10   # for the picture to change, or to show what a step asks
+X_CALL_LIMIT_S=20  # one X client's whole run: xdotool, the capture, close_window
 
 # The world is chosen by faking the clock: the program seeds its terrain with
 # the second it starts in. The faked clock runs at a fiftieth of real speed,
@@ -53,12 +56,17 @@ e2e_check() {
 X_RETRIES=5
 X_REFUSED='open display|open X server'
 
-# x_retry COMMAND...: runs an X client, again while its connection is refused.
+# x_retry COMMAND...: runs an X client, again while its connection is
+# refused, each run for at most X_CALL_LIMIT_S seconds.
 x_retry() {
     local i status out
     for ((i = 1; ; i++)); do
-        out=$("$@" 2>"$E2E_WORK/x_retry.err")
+        out=$(timeout "$X_CALL_LIMIT_S" "$@" 2>"$E2E_WORK/x_retry.err")
         status=$?
+        if [ "$status" -eq 124 ]; then
+            echo "$1 got no answer from the X server within $X_CALL_LIMIT_S s" >&2
+            return "$status"
+        fi
         if [ "$status" -eq 0 ] || [ "$i" -ge "$X_RETRIES" ] ||
             ! grep -qiE "$X_REFUSED" "$E2E_WORK/x_retry.err"; then
             [ -n "$out" ] && printf '%s\n' "$out"
@@ -91,8 +99,8 @@ e2e_cleanup() {
 }
 
 e2e_init() {
-    if [ $# -ne 5 ]; then
-        echo "usage: $0 FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS" >&2
+    if [ $# -ne 6 ]; then
+        echo "usage: $0 FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE" >&2
         exit 2
     fi
     FOGSEEK=$1
@@ -100,14 +108,17 @@ e2e_init() {
     ASSETS_DIR=$3
     WORLD_PROBE=$4
     PIXELS=$5
-    if [ -z "${DISPLAY:-}" ]; then
-        echo "skipped: no X display (DISPLAY is unset)"
+    CAPTURE=$6
+    # Clicks on a person's screen would land in their programs: only the
+    # private server that scripts/test starts is used, or a display chosen
+    # on purpose.
+    if [ -z "${DISPLAY:-}" ] || { [ "$DISPLAY" != "${FOGSEEK_PRIVATE_DISPLAY:-}" ] &&
+        [ "${FOGSEEK_USE_DISPLAY:-}" != 1 ]; }; then
+        echo "skipped: no private X display; scripts/test provides one (FOGSEEK_USE_DISPLAY=1 uses DISPLAY)"
         exit 77
     fi
+    command -v xdotool >/dev/null || e2e_fail "xdotool is not installed"
     local tool
-    for tool in xdotool import; do
-        command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
-    done
     FAKETIME_LIB=""
     for tool in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
         [ -e "$tool" ] && FAKETIME_LIB=$tool && break
@@ -141,9 +152,9 @@ fogseek_start() {
         echo "note: the X server refused fogseek a connection; starting it again" >&2
         wait "$FS_PID"
     done
-    local i
-    for ((i = 0; i < WINDOW_POLLS; i++)); do
-        x_retry xdotool search --onlyvisible --name '^Zorbl lol' 2>/dev/null | grep -qx "$FS_WIN" && break
+    local deadline=$((SECONDS + WINDOW_LIMIT_S))
+    until x_retry xdotool search --onlyvisible --name '^Zorbl lol' 2>/dev/null | grep -qx "$FS_WIN"; do
+        [ "$SECONDS" -le "$deadline" ] || e2e_fail "$FS_NAME: window $FS_WIN was not shown within $WINDOW_LIMIT_S s"
         sleep "$POLL_SECONDS"
     done
     # Clicks go to the window's centre; a pointer outside it would hand them
@@ -165,8 +176,8 @@ fogseek_launch() {
     # There is no _NET_WM_PID to match on: ours is the titled window that was
     # not there before.
     FS_WIN=""
-    local i w
-    for ((i = 0; i < WINDOW_POLLS; i++)); do
+    local w deadline=$((SECONDS + WINDOW_LIMIT_S))
+    while [ "$SECONDS" -le "$deadline" ]; do
         for w in $(e2e_title_windows); do
             grep -qx "$w" <<<"$before" || FS_WIN=$w
         done
@@ -174,7 +185,7 @@ fogseek_launch() {
         kill -0 "$FS_PID" 2>/dev/null || return 1
         sleep "$POLL_SECONDS"
     done
-    e2e_fail "$FS_NAME: no fogseek window after $WINDOW_POLLS polls"
+    e2e_fail "$FS_NAME: fogseek opened no window within $WINDOW_LIMIT_S s"
 }
 
 # fogseek_shot: a screenshot of the window into a new file named in SHOT.
@@ -182,8 +193,7 @@ SHOT_SERIAL=0
 fogseek_shot() {
     SHOT_SERIAL=$((SHOT_SERIAL + 1))
     SHOT="$E2E_WORK/$FS_NAME-$SHOT_SERIAL.ppm"
-    x_retry import -window "$FS_WIN" -depth 8 "ppm:$SHOT" ||
-        e2e_fail "$FS_NAME: import could not read window $FS_WIN"
+    x_retry "$CAPTURE" "$FS_WIN" "$SHOT" || e2e_fail "$FS_NAME: could not read window $FS_WIN"
 }
 
 # fogseek_settle: returns once two frames have reached the window after the
@@ -192,10 +202,10 @@ fogseek_shot() {
 # event sent before the call is in the picture named in SHOT. The pawns spin,
 # so every frame differs from the one before it.
 fogseek_settle() {
-    local previous changes=0 i
+    local previous changes=0 deadline=$((SECONDS + FRAME_LIMIT_S))
     fogseek_shot
     previous=$SHOT
-    for ((i = 0; i < FRAME_SHOTS && changes < 2; i++)); do
+    while [ "$changes" -lt 2 ] && [ "$SECONDS" -le "$deadline" ]; do
         fogseek_shot
         if [ "$("$PIXELS" diff "$previous" "$SHOT")" -gt 0 ]; then
             changes=$((changes + 1))
@@ -203,20 +213,22 @@ fogseek_settle() {
         rm -f "$previous"
         previous=$SHOT
     done
-    [ "$changes" -ge 2 ] || e2e_fail "$FS_NAME: the picture stopped changing; is the spin timer running?"
+    [ "$changes" -ge 2 ] ||
+        e2e_fail "$FS_NAME: the picture changed $changes times in $FRAME_LIMIT_S s, not twice; is the spin timer running?"
 }
 
 # fogseek_wait_for DESCRIPTION PREDICATE: screenshots until `PREDICATE FILE`
 # succeeds, leaving that file in SHOT. For changes that show on a later
 # frame, such as the menu's, which asks for no redraw of its own.
 fogseek_wait_for() {
-    local what=$1 predicate=$2 i
-    for ((i = 0; i < FRAME_SHOTS; i++)); do
+    local what=$1 predicate=$2 deadline=$((SECONDS + FRAME_LIMIT_S))
+    while :; do
         fogseek_shot
         "$predicate" "$SHOT" && return 0
-        [ "$i" -lt $((FRAME_SHOTS - 1)) ] && rm -f "$SHOT"
+        [ "$SECONDS" -le "$deadline" ] || break
+        rm -f "$SHOT"
     done
-    e2e_fail "$FS_NAME: no picture showed $what; the last one is $SHOT"
+    e2e_fail "$FS_NAME: no picture showed $what within $FRAME_LIMIT_S s; the last one is $SHOT"
 }
 
 # fogseek_click BUTTON...: clicks each button in turn at the window's centre.
@@ -236,14 +248,14 @@ e2e_visible_menus() {
 # MENU_X, MENU_Y, MENU_WIDTH and MENU_HEIGHT.
 menu_open() {
     xdo mousemove --window "$FS_WIN" "$1" "$2" "${3:-click}" 3
-    local i
+    local deadline=$((SECONDS + MENU_LIMIT_S))
     MENU_WIN=""
-    for ((i = 0; i < MENU_POLLS; i++)); do
+    while [ "$SECONDS" -le "$deadline" ]; do
         MENU_WIN=$(e2e_visible_menus | head -n 1)
         [ -n "$MENU_WIN" ] && break
         sleep "$POLL_SECONDS"
     done
-    [ -n "$MENU_WIN" ] || e2e_fail "$FS_NAME: a right click showed no freeglut menu"
+    [ -n "$MENU_WIN" ] || e2e_fail "$FS_NAME: a right click showed no freeglut menu within $MENU_LIMIT_S s"
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdo getwindowgeometry --shell "$MENU_WIN")"
     MENU_X=$X MENU_Y=$Y MENU_WIDTH=$WIDTH MENU_HEIGHT=$HEIGHT
@@ -257,12 +269,12 @@ MENU_RESET_TERRAIN=1
 MENU_FOG_OF_WAR=2
 
 menu_wait_closed() {
-    local i
-    for ((i = 0; i < MENU_POLLS; i++)); do
+    local deadline=$((SECONDS + MENU_LIMIT_S))
+    while [ "$SECONDS" -le "$deadline" ]; do
         [ -z "$(e2e_visible_menus)" ] && return 0
         sleep "$POLL_SECONDS"
     done
-    e2e_fail "$FS_NAME: the menu stayed open"
+    e2e_fail "$FS_NAME: the menu stayed open for $MENU_LIMIT_S s"
 }
 
 # menu_entry_y ENTRY: MENU_ENTRY_Y becomes the middle of entry ENTRY (0 at
@@ -287,13 +299,13 @@ menu_choose() {
 # fogseek_close: sends WM_DELETE_WINDOW and checks that fogseek ends with
 # status 0 having printed nothing.
 fogseek_close() {
-    local i status
+    local status deadline=$((SECONDS + EXIT_LIMIT_S))
     x_retry "$CLOSE_WINDOW" "$FS_WIN" || e2e_fail "$FS_NAME: close_window failed"
-    for ((i = 0; i < EXIT_POLLS; i++)); do
-        kill -0 "$FS_PID" 2>/dev/null || break
+    while kill -0 "$FS_PID" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
         sleep "$POLL_SECONDS"
     done
-    kill -0 "$FS_PID" 2>/dev/null && e2e_fail "$FS_NAME: fogseek still runs after WM_DELETE_WINDOW"
+    kill -0 "$FS_PID" 2>/dev/null &&
+        e2e_fail "$FS_NAME: fogseek still runs $EXIT_LIMIT_S s after WM_DELETE_WINDOW"
     wait "$FS_PID"
     status=$?
     [ "$status" -eq 0 ] || e2e_fail "$FS_NAME: fogseek exited with status $status; stderr: $(cat "$FS_ERR")"

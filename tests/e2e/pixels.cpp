@@ -1,5 +1,5 @@
-// Reads window screenshots (8-bit binary PPM, as `import -depth 8 ... ppm:FILE`
-// writes them) and answers the few questions the end-to-end tests ask of a
+// Reads window screenshots (8-bit binary PPM, as capture_window writes them)
+// and answers the few questions the end-to-end tests ask of a
 // picture, one line per call, so the scripts stay short.
 //
 //   e2e_pixels diff A B [X0 Y0 X1 Y1]...       pixels that differ, outside the given boxes
@@ -55,7 +55,7 @@ bool load(const char* path, Image* image)
     if (ok) {
         image->width = readHeaderNumber(f);
         image->height = readHeaderNumber(f);
-        // A 16-bit file would be read as garbage; ImageMagick writes one unless told -depth 8.
+        // A 16-bit file would be read as garbage.
         ok = image->width > 0 && image->height > 0 && readHeaderNumber(f) == PPM_MAXVAL;
     }
     if (ok) {
