@@ -2,17 +2,24 @@
 // so a file is refused unless its pixels can fill the upload that follows.
 #include "app/bitmap.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+// The info header is copied into BitmapInfo in the file's byte order. MSVC
+// defines no __BYTE_ORDER__, and every target it builds for is little-endian.
+#if defined(__BYTE_ORDER__)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the info header is copied into BitmapInfo in the file's byte order");
+#endif
 
 namespace {
 
 constexpr size_t FILE_HEADER_SIZE = 14;
 constexpr size_t INFO_HEADER_SIZE = sizeof(BitmapInfo);
+constexpr size_t HEADERS_SIZE = FILE_HEADER_SIZE + INFO_HEADER_SIZE;
 constexpr size_t MAGIC_OFFSET = 0;
 constexpr size_t PIXEL_OFFSET_FIELD = 10;
 constexpr uint16_t BMP_MAGIC = 0x4D42;  // "BM"
@@ -20,32 +27,39 @@ constexpr uint16_t RGB_BITS = 24;
 constexpr uint32_t UNCOMPRESSED = 0;
 constexpr int BYTES_PER_PIXEL = 3;
 constexpr int64_t ROW_ALIGNMENT = 4;
-// Far beyond any texture a GL driver takes, and small enough that every size
-// below stays exact in 64 bits.
-constexpr int32_t MAX_DIMENSION = 16384;
 
 uint16_t readLittle16(const unsigned char* p)
 {
-    return (uint16_t)(p[0] | p[1] << 8);
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 uint32_t readLittle32(const unsigned char* p)
 {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool isServedLayout(const BitmapInfo& info)
+// The bit depth, compression and size the upload can take. A negative height
+// (rows stored top down) is refused: the upload takes the bottom row first and
+// a flipped picture is no better than none.
+BitmapVerdict judgeLayout(const BitmapInfo& info)
 {
-    // A negative height (rows stored top down) is refused: the upload takes
-    // the bottom row first and a flipped picture is no better than none.
-    return info.biBitCount == RGB_BITS && info.biCompression == UNCOMPRESSED &&
-           info.biWidth >= 1 && info.biWidth <= MAX_DIMENSION &&
-           info.biHeight >= 1 && info.biHeight <= MAX_DIMENSION;
+    if (info.biBitCount != RGB_BITS)
+        return BITMAP_NOT_24_BIT;
+    if (info.biCompression != UNCOMPRESSED)
+        return BITMAP_COMPRESSED;
+    if (info.biHeight < 0)
+        return BITMAP_TOP_DOWN;
+    if (info.biWidth < 1 || info.biHeight < 1)
+        return BITMAP_EMPTY_PICTURE;
+    if (info.biWidth > BITMAP_MAX_DIMENSION || info.biHeight > BITMAP_MAX_DIMENSION)
+        return BITMAP_TOO_LARGE;
+    return BITMAP_LOADED;
 }
 
 int64_t rowBytes(const BitmapInfo& info)
 {
-    return (int64_t)info.biWidth * BYTES_PER_PIXEL;
+    return static_cast<int64_t>(info.biWidth) * BYTES_PER_PIXEL;
 }
 
 int64_t rowStride(const BitmapInfo& info)
@@ -53,11 +67,22 @@ int64_t rowStride(const BitmapInfo& info)
     return (rowBytes(info) + ROW_ALIGNMENT - 1) / ROW_ALIGNMENT * ROW_ALIGNMENT;
 }
 
-int64_t fileLength(FILE* file)
+// How many pixel bytes to read from a file of `fileLength` bytes: the
+// rows the upload reads at least, and no more than biSizeImage (0 meaning
+// "exactly the rows") nor than the file holds after the pixel offset.
+BitmapVerdict judgePixelBlock(const BitmapInfo& info, uint32_t pixelOffset, int64_t fileLength, size_t* size)
 {
-    if (fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    return (int64_t)ftell(file);
+    int64_t needed = rowStride(info) * info.biHeight;
+    if (info.biSizeImage != 0 && info.biSizeImage < needed)
+        return BITMAP_SIZE_IMAGE_TOO_SMALL;
+    if (pixelOffset < HEADERS_SIZE)
+        return BITMAP_BAD_PIXEL_OFFSET;
+    int64_t held = fileLength - pixelOffset;
+    if (held < needed)
+        return BITMAP_TRUNCATED;
+    int64_t take = info.biSizeImage == 0 ? needed : info.biSizeImage;
+    *size = static_cast<size_t>(take < held ? take : held);
+    return BITMAP_LOADED;
 }
 
 void swapRedBlue(unsigned char* p, size_t length)
@@ -78,48 +103,66 @@ void convertToRgb(unsigned char* pixels, size_t size, const BitmapInfo& info)
         return;
     }
     for (int32_t row = 0; row < info.biHeight; ++row)
-        swapRedBlue(pixels + row * rowStride(info), (size_t)rowBytes(info));
+        swapRedBlue(pixels + row * rowStride(info), static_cast<size_t>(rowBytes(info)));
 }
 
-unsigned char* readPixels(FILE* file, uint32_t pixelOffset, const BitmapInfo& info)
+// Everything after the open: the headers, the rules, then one allocation and
+// one read of the pixel block.
+BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, unsigned char** pixels)
 {
-    if (!isServedLayout(info))
-        return nullptr;
-    int64_t needed = rowStride(info) * info.biHeight;
-    // A size of 0 is the format's way to say "exactly the rows".
-    int64_t size = info.biSizeImage != 0 ? (int64_t)info.biSizeImage : needed;
-    if (size < needed)
-        return nullptr;
-    int64_t length = fileLength(file);
-    if (pixelOffset < FILE_HEADER_SIZE + INFO_HEADER_SIZE || length < (int64_t)pixelOffset + size)
-        return nullptr;
-    if (fseek(file, (long)pixelOffset, SEEK_SET) != 0)
-        return nullptr;
-    unsigned char* pixels = (unsigned char*)malloc((size_t)size);
-    if (pixels == nullptr)
-        return nullptr;
-    if (fread(pixels, 1, (size_t)size, file) != (size_t)size) {
-        free(pixels);
-        return nullptr;
+    unsigned char header[HEADERS_SIZE];
+    size_t got = fread(header, 1, sizeof header, file);
+    if (got >= 2 && readLittle16(header + MAGIC_OFFSET) != BMP_MAGIC)
+        return BITMAP_NOT_BMP;
+    if (got < HEADERS_SIZE)
+        return BITMAP_SHORT_HEADERS;
+    memcpy(info, header + FILE_HEADER_SIZE, INFO_HEADER_SIZE);
+    BitmapVerdict verdict = judgeLayout(*info);
+    size_t size = 0;
+    uint32_t pixelOffset = readLittle32(header + PIXEL_OFFSET_FIELD);
+    if (verdict == BITMAP_LOADED)
+        verdict = judgePixelBlock(*info, pixelOffset, fileLength, &size);
+    if (verdict != BITMAP_LOADED)
+        return verdict;
+    // Where long is 32 bits wide, an offset past its range turns negative
+    // here and the seek fails.
+    if (fseek(file, static_cast<long>(pixelOffset), SEEK_SET) != 0)
+        return BITMAP_READ_FAILED;
+    unsigned char* block = static_cast<unsigned char*>(malloc(size));
+    if (block == nullptr)
+        return BITMAP_NO_MEMORY;
+    if (fread(block, 1, size, file) != size) {
+        free(block);
+        return BITMAP_READ_FAILED;
     }
-    convertToRgb(pixels, (size_t)size, info);
-    return pixels;
+    convertToRgb(block, size, *info);
+    *pixels = block;
+    return BITMAP_LOADED;
 }
 
 }  // namespace
 
-unsigned char* loadBitmap(const char* fileName, BitmapInfo* info)
+BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, unsigned char** pixels)
 {
+    *pixels = nullptr;
+    // Only a regular file is opened: opening a named pipe would wait for a
+    // writer for ever, and a device or directory holds no picture anyway.
+    struct stat status;
+    if (stat(fileName, &status) != 0)
+        return BITMAP_CANNOT_OPEN;
+    if ((status.st_mode & S_IFMT) != S_IFREG)
+        return BITMAP_NOT_REGULAR_FILE;
     FILE* file = fopen(fileName, "rb");
     if (file == nullptr)
-        return nullptr;
-    unsigned char header[FILE_HEADER_SIZE + INFO_HEADER_SIZE];
-    unsigned char* pixels = nullptr;
-    size_t got = fread(header, 1, sizeof header, file);
-    if (got >= FILE_HEADER_SIZE + INFO_HEADER_SIZE && readLittle16(header + MAGIC_OFFSET) == BMP_MAGIC) {
-        memcpy(info, header + FILE_HEADER_SIZE, INFO_HEADER_SIZE);
-        pixels = readPixels(file, readLittle32(header + PIXEL_OFFSET_FIELD), *info);
-    }
+        return BITMAP_CANNOT_OPEN;
+    BitmapVerdict verdict = readOpenFile(file, static_cast<int64_t>(status.st_size), info, pixels);
     fclose(file);
+    return verdict;
+}
+
+unsigned char* loadBitmap(const char* fileName, BitmapInfo* info)
+{
+    unsigned char* pixels;
+    readBitmap(fileName, info, &pixels);
     return pixels;
 }

@@ -20,6 +20,39 @@ struct BitmapInfo {
 };
 static_assert(sizeof(BitmapInfo) == 40, "BitmapInfo must match the file's info header");
 
+// What a load came to: the picture, or the first rule the file broke. The
+// rules live in readBitmap alone, so a tool that explains a refusal and the
+// program that refuses judge a file the same way.
+enum BitmapVerdict {
+    BITMAP_LOADED,
+    BITMAP_CANNOT_OPEN,        // no such file, or no permission to reach or read it
+    BITMAP_NOT_REGULAR_FILE,   // a directory, pipe, device or socket
+    BITMAP_SHORT_HEADERS,      // ends before the end of the 54 bytes of headers
+    BITMAP_NOT_BMP,            // does not start with "BM"
+    BITMAP_NOT_24_BIT,
+    BITMAP_COMPRESSED,
+    BITMAP_TOP_DOWN,           // a negative height
+    BITMAP_EMPTY_PICTURE,      // a width or height of zero, or a negative width
+    BITMAP_TOO_LARGE,          // a width or height past BITMAP_MAX_DIMENSION
+    BITMAP_SIZE_IMAGE_TOO_SMALL,
+    BITMAP_BAD_PIXEL_OFFSET,   // the pixel data would start inside the headers
+    BITMAP_TRUNCATED,          // fewer bytes after the pixel offset than the rows take
+    BITMAP_NO_MEMORY,
+    BITMAP_READ_FAILED,
+};
+
+// Textures are drawn on tiles that cover a few hundred pixels of the window at
+// most, and only level 0 is given, filtered linearly: a picture wider or
+// taller than this adds nothing on screen, only load time and memory (at
+// 16384 a side a picture takes 805 MB and most of ten seconds before the
+// first frame; at 4096, 48 MB and well under a second).
+constexpr int32_t BITMAP_MAX_DIMENSION = 4096;
+
+// Reads `fileName` as loadBitmap does and says what came of it. On
+// BITMAP_LOADED `*pixels` is loadBitmap's buffer; otherwise it is null. Once
+// the magic matches and the info header is whole, `info` holds it.
+BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, unsigned char** pixels);
+
 // Returns a malloc'ed buffer the caller frees, or null. Once the magic
 // matches and the info header is whole, `info` holds it, even on failure.
 // The buffer holds biHeight rows of 3 x biWidth bytes, each padded to a

@@ -1,6 +1,7 @@
 // The loader against files another program wrote: ImageMagick's 24-bit
 // output in its default and its 40-byte-header flavour, and the BMP Suite
-// collection; whatever loads must match ImageMagick's own decode exactly.
+// collection kept beside these tests; whatever loads must match ImageMagick's
+// own decode exactly.
 #include "app/bitmap.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,14 @@ using bmptest::Bytes;
 
 // The real ImageMagick; another `convert` may come first on PATH.
 const char* const CONVERT = "/usr/bin/convert";
-const std::string SUITE_DIR = FOGSEEK_SHARED_DIR "/bmpsuite";
+const std::string SUITE_DIR = FOGSEEK_BMPSUITE_DIR;
 constexpr int ROW_ALIGNMENT = 4;
+// The whole collection but the two files that embed a colour profile.
+constexpr size_t SUITE_FILES = 88;
 
 bool haveConvert()
 {
     return access(CONVERT, X_OK) == 0;
-}
-
-bool haveSuite()
-{
-    return std::filesystem::is_directory(SUITE_DIR);
 }
 
 std::string shellQuoted(const std::string& text)
@@ -160,8 +158,6 @@ INSTANTIATE_TEST_SUITE_P(Loader, ImageMagickFiles, ::testing::ValuesIn(WRITTEN_C
 
 TEST(BmpSuite, Rgb24DecodesExactly)
 {
-    if (!haveSuite())
-        GTEST_SKIP() << SUITE_DIR << " is not there";
     if (!haveConvert())
         GTEST_SKIP() << CONVERT << " is not installed";
     std::string path = SUITE_DIR + "/g/rgb24.bmp";
@@ -180,8 +176,7 @@ TEST(BmpSuite, Rgb24DecodesExactly)
 // or gives a buffer the upload can read whole, with ImageMagick's pixels.
 TEST(BmpSuite, EveryFileIsRefusedOrDecodedExactly)
 {
-    if (!haveSuite())
-        GTEST_SKIP() << SUITE_DIR << " is not there";
+    ASSERT_TRUE(std::filesystem::is_directory(SUITE_DIR)) << SUITE_DIR << " is missing";
     std::vector<std::string> loaded;
     size_t tried = 0;
     for (const char* group : {"g", "q", "b"}) {
@@ -215,6 +210,7 @@ TEST(BmpSuite, EveryFileIsRefusedOrDecodedExactly)
         list += (list.empty() ? "" : " ") + name;
     std::cout << "loaded " << loaded.size() << " of " << tried << ": " << list << "\n";
     RecordProperty("loaded", list);
+    EXPECT_EQ(tried, SUITE_FILES) << "files of the collection are missing from " << SUITE_DIR;
     EXPECT_NE(std::find(loaded.begin(), loaded.end(), "g/rgb24.bmp"), loaded.end());
 }
 

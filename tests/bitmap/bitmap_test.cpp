@@ -153,6 +153,17 @@ std::vector<GoodCase> goodCases()
         cases.push_back(good("SizeImageLargerOnPaddedRows", header(2, 2, 20), concat(rows.file, extra),
                              concat(rows.expected, extra)));
     }
+    // A biSizeImage past the end of the file is met with what the file holds,
+    // as long as every row the upload reads is there.
+    cases.push_back(good("SizeImageAllOnesReadsWhatTheFileHolds", header(4, 2, 0xFFFFFFFF),
+                         bmptest::picture(4, 2).file, bmptest::picture(4, 2).expected));
+    cases.push_back(good("SizeImagePastTheEndOnFlatRows", header(4, 1, 100), counting(1, 16),
+                         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13, 16}));
+    {
+        bmptest::Stored rows = bmptest::picture(3, 2);
+        cases.push_back(good("SizeImageOnePastTheEndOnPaddedRows", header(3, 2, (uint32_t)rows.file.size() + 1),
+                             rows.file, rows.expected));
+    }
     cases.push_back(goodPicture("SizeImageZeroMeansExactRows", header(4, 2, 0)));
     cases.push_back(goodPicture("SizeImageZeroPaddedRows", header(3, 2, 0)));
     {
@@ -229,6 +240,7 @@ TEST(Loader, FirstPixelIsBottomLeftInRedGreenBlue)
 struct BadCase {
     std::string name;
     Bytes file;
+    BitmapVerdict verdict;  // the first rule the file breaks
 };
 
 Bytes withField32(Bytes file, size_t offset, uint32_t value)
@@ -265,57 +277,82 @@ std::vector<BadCase> badCases()
     // Cut at the first byte of every header field, and once inside the magic.
     const size_t fieldStarts[] = {0, 1, 2, 6, 8, 10, 14, 18, 22, 26, 28, 30, 34, 38, 42, 46, 50, 53};
     for (size_t at : fieldStarts)
-        cases.push_back({"CutAt" + std::to_string(at), cut(base, at)});
-    cases.push_back({"CutAtPixels", cut(base, HEADERS_SIZE)});
-    cases.push_back({"CutAfterOnePixelByte", cut(base, HEADERS_SIZE + 1)});
-    cases.push_back({"CutAfterFirstRow", cut(base, HEADERS_SIZE + 12)});
-    cases.push_back({"CutOneByteShort", cut(base, base.size() - 1)});
+        cases.push_back({"CutAt" + std::to_string(at), cut(base, at), BITMAP_SHORT_HEADERS});
+    cases.push_back({"CutAtPixels", cut(base, HEADERS_SIZE), BITMAP_TRUNCATED});
+    cases.push_back({"CutAfterOnePixelByte", cut(base, HEADERS_SIZE + 1), BITMAP_TRUNCATED});
+    cases.push_back({"CutAfterFirstRow", cut(base, HEADERS_SIZE + 12), BITMAP_TRUNCATED});
+    cases.push_back({"CutOneByteShort", cut(base, base.size() - 1), BITMAP_TRUNCATED});
     // The unpadded rows are all there; only the last row's padding is missing.
-    cases.push_back({"CutInLastPadding", cut(paddedBase, paddedBase.size() - 1)});
-    cases.push_back({"CutOneShortWithSizeImageZero", cut(bmpFile(header(3, 2, 0), picture(3, 2).file), 54 + 23)});
+    cases.push_back({"CutInLastPadding", cut(paddedBase, paddedBase.size() - 1), BITMAP_TRUNCATED});
+    cases.push_back({"CutOneShortWithSizeImageZero", cut(bmpFile(header(3, 2, 0), picture(3, 2).file), 54 + 23),
+                     BITMAP_TRUNCATED});
+    // An overstated biSizeImage does not make up for a missing row.
+    cases.push_back({"SizeImageAllOnesCutOneByteShort", cut(withField32(base, SIZE_IMAGE, 0xFFFFFFFF), base.size() - 1),
+                     BITMAP_TRUNCATED});
+    cases.push_back({"SizeImageOnePastTheEndCutInLastPadding",
+                     cut(withField32(paddedBase, SIZE_IMAGE, 25), paddedBase.size() - 1), BITMAP_TRUNCATED});
 
-    cases.push_back({"SizeImageOneShort", withField32(base, SIZE_IMAGE, 23)});
+    cases.push_back({"SizeImageOneShort", withField32(base, SIZE_IMAGE, 23), BITMAP_SIZE_IMAGE_TOO_SMALL});
     // Three times the width times the height, the size without row padding.
-    cases.push_back({"SizeImageWithoutPadding", withField32(paddedBase, SIZE_IMAGE, 18)});
-    cases.push_back({"SizeImageOne", withField32(paddedBase, SIZE_IMAGE, 1)});
-    cases.push_back({"SizeImageAllOnes", withField32(base, SIZE_IMAGE, 0xFFFFFFFF)});
+    cases.push_back({"SizeImageWithoutPadding", withField32(paddedBase, SIZE_IMAGE, 18), BITMAP_SIZE_IMAGE_TOO_SMALL});
+    cases.push_back({"SizeImageOne", withField32(paddedBase, SIZE_IMAGE, 1), BITMAP_SIZE_IMAGE_TOO_SMALL});
 
-    const uint32_t widths[] = {0, (uint32_t)-4, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                               0x55555556};  // three times this wraps to 2 in 32 bits
-    for (uint32_t w : widths)
-        cases.push_back({"Width" + hex(w), withField32(base, WIDTH, w)});
-    const uint32_t heights[] = {0, (uint32_t)-2, 0x7FFFFFFF, 0x80000000};
-    for (uint32_t h : heights)
-        cases.push_back({"Height" + hex(h), withField32(base, HEIGHT, h)});
-    // Both past the limit with every pixel byte present, so only the limit refuses.
+    const struct {
+        uint32_t value;
+        BitmapVerdict verdict;
+    } widths[] = {{0, BITMAP_EMPTY_PICTURE},
+                  {(uint32_t)-4, BITMAP_EMPTY_PICTURE},
+                  {0x7FFFFFFF, BITMAP_TOO_LARGE},
+                  {0x80000000, BITMAP_EMPTY_PICTURE},
+                  {0xFFFFFFFF, BITMAP_EMPTY_PICTURE},
+                  {0x55555556, BITMAP_TOO_LARGE}},  // three times this wraps to 2 in 32 bits
+        heights[] = {{0, BITMAP_EMPTY_PICTURE},
+                     {(uint32_t)-2, BITMAP_TOP_DOWN},
+                     {0x7FFFFFFF, BITMAP_TOO_LARGE},
+                     {0x80000000, BITMAP_TOP_DOWN}};
+    for (const auto& w : widths)
+        cases.push_back({"Width" + hex(w.value), withField32(base, WIDTH, w.value), w.verdict});
+    for (const auto& h : heights)
+        cases.push_back({"Height" + hex(h.value), withField32(base, HEIGHT, h.value), h.verdict});
+    // Past the limit with every pixel byte present, so only the limit refuses.
     cases.push_back({"WidthOnePastLimit",
-                     bmpFile(header(MAX_DIMENSION + 1, 1, 0), picture(MAX_DIMENSION + 1, 1).file)});
+                     bmpFile(header(MAX_DIMENSION + 1, 1, 0), picture(MAX_DIMENSION + 1, 1).file), BITMAP_TOO_LARGE});
     cases.push_back({"HeightOnePastLimit",
-                     bmpFile(header(1, MAX_DIMENSION + 1, 0), picture(1, MAX_DIMENSION + 1).file)});
+                     bmpFile(header(1, MAX_DIMENSION + 1, 0), picture(1, MAX_DIMENSION + 1).file), BITMAP_TOO_LARGE});
     cases.push_back({"BothDimensionsHuge",
-                     withField32(withField32(withField32(base, WIDTH, 0x7FFFFFFF), HEIGHT, 0x7FFFFFFF), SIZE_IMAGE, 0)});
+                     withField32(withField32(withField32(base, WIDTH, 0x7FFFFFFF), HEIGHT, 0x7FFFFFFF), SIZE_IMAGE, 0),
+                     BITMAP_TOO_LARGE});
     {
         Bytes wraps = withField32(withField32(withField32(base, WIDTH, 0x55555556), HEIGHT, 1), SIZE_IMAGE, 4);
-        cases.push_back({"WidthWrapsToSmallRow", wraps});
+        cases.push_back({"WidthWrapsToSmallRow", wraps, BITMAP_TOO_LARGE});
     }
 
-    const uint32_t offsets[] = {0, 14, 53, (uint32_t)base.size(), (uint32_t)base.size() - 23, 0x7FFFFFFF,
-                                0x80000000, 0xFFFFFFFF};
-    for (uint32_t off : offsets)
-        cases.push_back({"PixelOffset" + hex(off), withField32(base, PIXEL_OFFSET, off)});
+    const struct {
+        uint32_t value;
+        BitmapVerdict verdict;
+    } offsets[] = {{0, BITMAP_BAD_PIXEL_OFFSET},
+                   {14, BITMAP_BAD_PIXEL_OFFSET},
+                   {53, BITMAP_BAD_PIXEL_OFFSET},
+                   {(uint32_t)base.size(), BITMAP_TRUNCATED},
+                   {(uint32_t)base.size() - 23, BITMAP_TRUNCATED},
+                   {0x7FFFFFFF, BITMAP_TRUNCATED},
+                   {0x80000000, BITMAP_TRUNCATED},
+                   {0xFFFFFFFF, BITMAP_TRUNCATED}};
+    for (const auto& off : offsets)
+        cases.push_back({"PixelOffset" + hex(off.value), withField32(base, PIXEL_OFFSET, off.value), off.verdict});
 
     // Enough bytes follow the header for any of these depths to be filled.
     const Bytes depthBase = bmpFile(header(4, 2, 0), depthProbePixels());
     for (uint16_t bits : {1, 4, 8, 16, 32})
-        cases.push_back({"BitCount" + std::to_string(bits), withField16(depthBase, BIT_COUNT, bits)});
+        cases.push_back({"BitCount" + std::to_string(bits), withField16(depthBase, BIT_COUNT, bits), BITMAP_NOT_24_BIT});
     for (uint32_t compression : {1u, 2u, 3u, 4u, 5u})
         cases.push_back({"Compression" + std::to_string(compression),
-                         withField32(depthBase, COMPRESSION, compression)});
+                         withField32(depthBase, COMPRESSION, compression), BITMAP_COMPRESSED});
 
     // A short file claiming a huge pixel block must not get that block allocated.
     for (uint32_t size : {0x7FFFFFFFu, 0xFFFFFF00u, 0xFFFFFFFFu}) {
         Bytes sixty = cut(withField32(bmpFile(header(4, 1, 12), counting(1, 12)), SIZE_IMAGE, size), 60);
-        cases.push_back({"SixtyByteFileClaimingSizeImage" + hex(size), sixty});
+        cases.push_back({"SixtyByteFileClaimingSizeImage" + hex(size), sixty, BITMAP_TRUNCATED});
     }
 
     const char* magics[] = {"BN", "MB", "bm", "\0\0"};
@@ -323,7 +360,8 @@ std::vector<BadCase> badCases()
         Bytes wrong = base;
         wrong[0] = (unsigned char)magic[0];
         wrong[1] = (unsigned char)magic[1];
-        cases.push_back({"Magic" + hex((unsigned)(unsigned char)magic[0] << 8 | (unsigned char)magic[1]), wrong});
+        cases.push_back({"Magic" + hex((unsigned)(unsigned char)magic[0] << 8 | (unsigned char)magic[1]), wrong,
+                         BITMAP_NOT_BMP});
     }
     return cases;
 }
@@ -349,6 +387,10 @@ TEST_P(MalformedFiles, AreRefusedWithoutOversizedAllocation)
         EXPECT_TRUE(sameBytes(info, c.file.data() + INFO_OFFSET)) << "info must hold the file's header";
     else
         EXPECT_TRUE(isUntouched(info)) << "info must be left as the caller had it";
+    unsigned char* pixels = nullptr;
+    EXPECT_EQ(readBitmap(path.c_str(), &info, &pixels), c.verdict) << "refused for another reason";
+    EXPECT_EQ(pixels, nullptr);
+    free(pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, MalformedFiles, ::testing::ValuesIn(badCases()),
@@ -375,6 +417,13 @@ TEST(Loader, FailedAllocationStillLeavesTheHeaderInInfo)
     EXPECT_TRUE(sameBytes(info, file.data() + INFO_OFFSET));
     EXPECT_EQ(info.biWidth, 4);
     EXPECT_EQ(info.biHeight, 2);
+    spy = MallocSpy{};
+    spy.armed = spy.fail = true;
+    unsigned char* pixels = nullptr;
+    BitmapVerdict verdict = readBitmap(path.c_str(), &info, &pixels);
+    spy.armed = false;
+    EXPECT_EQ(verdict, BITMAP_NO_MEMORY);
+    EXPECT_EQ(pixels, nullptr);
 }
 
 // A caller that reuses one record keeps the earlier file's values when a

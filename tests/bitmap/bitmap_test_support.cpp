@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,15 +121,23 @@ Bytes depthProbePixels()
     return pixels;
 }
 
+// A new folder under the system's temporary folder; creating it is what
+// claims the name, so parallel runs never share one.
 const std::string& tempDir()
 {
     std::string& name = tempDirName();
     if (name.empty()) {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fogseek-bitmap-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        long long stamp = (long long)std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int attempt = 0; attempt < 1000 && name.empty() && !error; ++attempt) {
+            std::filesystem::path candidate =
+                base / ("fogseek-bitmap-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+            if (std::filesystem::create_directory(candidate, error))
+                name = candidate.string();
+        }
+        if (name.empty())
             abort();
-        name = pattern;
     }
     return name;
 }

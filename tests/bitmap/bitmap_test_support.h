@@ -18,8 +18,9 @@ constexpr size_t BIT_COUNT = 28;
 constexpr size_t COMPRESSION = 30;
 constexpr size_t SIZE_IMAGE = 34;
 
-// The largest width and height the loader takes.
-constexpr int32_t MAX_DIMENSION = 16384;
+// The largest width and height the loader takes, stated here on its own so
+// that a change to the loader's limit shows up as a failing test.
+constexpr int32_t MAX_DIMENSION = 4096;
 
 enum Channel { RED, GREEN, BLUE };
 
