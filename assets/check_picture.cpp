@@ -16,35 +16,39 @@ namespace {
 constexpr int EXIT_UNUSABLE = 1;
 constexpr int EXIT_USAGE = 2;
 
-// One plain reason per refusal, worded for whoever made the picture.
+// One plain reason per refusal, worded for whoever made the picture, and
+// whether the file holds a picture that ImageMagick can remake: a broken or
+// absent one has to be made again from another picture.
 struct Reason {
     BitmapVerdict verdict;
     const char* text;
+    bool remakeFromItself;
 };
 
 const Reason REASONS[] = {
-    {BITMAP_CANNOT_OPEN, "it cannot be opened"},
-    {BITMAP_NOT_REGULAR_FILE, "it is not a regular file"},
-    {BITMAP_SHORT_HEADERS, "it is too short to hold a BMP file's 54 bytes of headers"},
-    {BITMAP_NOT_BMP, "it is not a BMP file (it does not start with \"BM\")"},
-    {BITMAP_NOT_24_BIT, "fogseek takes 24 bits per pixel only"},
-    {BITMAP_COMPRESSED, "its pixels are compressed, and fogseek takes uncompressed pixels only"},
-    {BITMAP_TOP_DOWN, "its rows are stored top down (negative height), and fogseek takes bottom-up rows only"},
-    {BITMAP_EMPTY_PICTURE, "its width or height is zero or negative"},
-    {BITMAP_TOO_LARGE, "it is larger than fogseek takes"},
-    {BITMAP_SIZE_IMAGE_TOO_SMALL, "its header gives a pixel data size (biSizeImage) smaller than its rows"},
-    {BITMAP_BAD_PIXEL_OFFSET, "its header puts the pixel data inside the headers"},
-    {BITMAP_TRUNCATED, "the file ends before its last row of pixels"},
-    {BITMAP_NO_MEMORY, "there was not enough memory to read it"},
-    {BITMAP_READ_FAILED, "reading its pixels failed"},
+    {BITMAP_CANNOT_OPEN, "it cannot be opened", false},
+    {BITMAP_NOT_REGULAR_FILE, "it is not a regular file", false},
+    {BITMAP_SHORT_HEADERS, "it is too short to hold a BMP file's 54 bytes of headers", false},
+    {BITMAP_NOT_BMP, "it is not a BMP file (it does not start with \"BM\")", true},
+    {BITMAP_NOT_24_BIT, "fogseek takes 24 bits per pixel only", true},
+    {BITMAP_COMPRESSED, "its pixels are compressed, and fogseek takes uncompressed pixels only", true},
+    {BITMAP_TOP_DOWN, "its rows are stored top down (negative height), and fogseek takes bottom-up rows only", true},
+    {BITMAP_EMPTY_PICTURE, "its width or height is zero or negative", false},
+    {BITMAP_TOO_LARGE, "it is larger than fogseek takes", true},
+    {BITMAP_SIZE_IMAGE_TOO_SMALL, "its header gives a pixel data size (biSizeImage) smaller than its rows", false},
+    {BITMAP_BAD_PIXEL_OFFSET, "its header puts the pixel data inside the headers", false},
+    {BITMAP_TRUNCATED, "the file ends before its last row of pixels", false},
+    {BITMAP_NO_MEMORY, "there was not enough memory to read it", true},
+    {BITMAP_READ_FAILED, "reading its pixels failed", false},
 };
 
-const char* reasonText(BitmapVerdict verdict)
+const Reason& reasonFor(BitmapVerdict verdict)
 {
+    static const Reason unknown = {verdict, "the loader refused it", false};
     for (const Reason& r : REASONS)
         if (r.verdict == verdict)
-            return r.text;
-    return "the loader refused it";
+            return r;
+    return unknown;
 }
 
 // Quoted for a POSIX shell, so that the command can be pasted as it is.
@@ -75,7 +79,7 @@ std::string kindOfEntry(const char* fileName)
 
 std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedErrno)
 {
-    std::string line = reasonText(verdict);
+    std::string line = reasonFor(verdict).text;
     if (verdict == BITMAP_CANNOT_OPEN)
         line += std::string(": ") + strerror(savedErrno);
     else if (verdict == BITMAP_NOT_REGULAR_FILE)
@@ -87,13 +91,12 @@ std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedEr
 
 // The ImageMagick command that makes an accepted file from any picture:
 // transparency laid over white, 24 bits per pixel, uncompressed bottom-up
-// rows, shrunk to the size limit when larger. A picture that is there is
-// remade in place; otherwise the command names a picture to make it from.
+// rows, shrunk to the size limit when larger. A picture that ImageMagick can
+// read is remade in place; otherwise the command names one to make it from.
 std::string remedy(const char* fileName, BitmapVerdict verdict)
 {
-    bool pictureThere = verdict != BITMAP_CANNOT_OPEN && verdict != BITMAP_NOT_REGULAR_FILE;
     std::string limit = std::to_string(BITMAP_MAX_DIMENSION);
-    return std::string("convert ") + (pictureThere ? shellQuoted(fileName) : "YOUR-PICTURE") +
+    return std::string("convert ") + (reasonFor(verdict).remakeFromItself ? shellQuoted(fileName) : "YOUR-PICTURE") +
            " -background white -alpha remove -alpha off -resize '" + limit + "x" + limit +
            ">' -type truecolor BMP3:" + shellQuoted(fileName);
 }

@@ -56,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BitmapInfo info;
     memset(&info, UNTOUCHED, sizeof info);
     BitmapInfo untouched = info;
-    unsigned char* pixels = loadBitmap(inputFile().c_str(), &info);
+    unsigned char* pixels;
+    BitmapVerdict verdict = readBitmap(inputFile().c_str(), &info, &pixels);
+    if ((verdict == BITMAP_LOADED) != (pixels != nullptr))
+        fail("the verdict and the buffer disagree");
 
     bool headerSeen = size >= HEADERS_SIZE && data[0] == 'B' && data[1] == 'M';
     if (headerSeen && memcmp(&info, data + FILE_HEADER_SIZE, sizeof info) != 0)
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("info was written although the header was not read");
     if (pixels == nullptr)
         return 0;
-    if (info.biWidth < 1 || info.biHeight < 1)
+    if (info.biWidth < 1 || info.biHeight < 1 || info.biWidth > BITMAP_MAX_DIMENSION ||
+        info.biHeight > BITMAP_MAX_DIMENSION)
         fail("a buffer came back for a picture the upload cannot take");
 
     // The last byte the upload reads; AddressSanitizer stops here when the

@@ -5,7 +5,9 @@
 #include "app/bitmap.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -29,9 +31,15 @@ constexpr int ROW_ALIGNMENT = 4;
 // The whole collection but the two files that embed a colour profile.
 constexpr size_t SUITE_FILES = 88;
 
+// The reference decode runs through a POSIX shell, which a Windows build
+// does not have even where the file is there (under Wine).
 bool haveConvert()
 {
+#ifdef _WIN32
+    return false;
+#else
     return access(CONVERT, X_OK) == 0;
+#endif
 }
 
 std::string shellQuoted(const std::string& text)

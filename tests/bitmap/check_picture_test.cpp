@@ -3,8 +3,10 @@
 // ImageMagick is installed, the command it suggests is run as printed and
 // its result must then pass the checker.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -48,7 +50,11 @@ CheckerRun runChecker(const std::string& arguments)
     if (!line.empty())
         run.lines.push_back(line);
     int status = pclose(pipe);
+#ifdef _WIN32
+    run.status = status;  // the command's own exit code
+#else
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return run;
 }
 
@@ -74,11 +80,16 @@ Bytes usableFile()
     return bmptest::bmpFile(bmptest::header(4, 2, 0), bmptest::picture(4, 2).file);
 }
 
+// What the second line suggests: remaking the file from itself (and whether
+// ImageMagick can read this one, so that the command can be run here), or
+// making it from another picture.
+enum Remedy { NO_REMEDY, FROM_ANOTHER_PICTURE, FROM_ITSELF, FROM_ITSELF_RUNNABLE };
+
 struct CheckCase {
     const char* name;
     Bytes (*make)();  // the file's bytes; none for the cases that make no file
     const char* verdict;  // what follows "NAME: " on the first line, as a regular expression
-    bool remedyTurnsItUsable;  // the suggested command works on what is there
+    Remedy remedy;
 };
 
 Bytes topDown()
@@ -124,20 +135,25 @@ Bytes emptyFile()
 }
 
 const CheckCase CHECK_CASES[] = {
-    {"Usable", usableFile, R"(usable \(4 x 2, 24 bits per pixel\))", false},
-    {"Missing", nullptr, "not usable: it cannot be opened: No such file or directory", false},
-    {"Directory", nullptr, R"(not usable: it is not a regular file \(a directory\))", false},
-    {"Empty", emptyFile, "not usable: it is too short to hold a BMP file's 54 bytes of headers", false},
-    {"PngRenamed", pngRenamed, R"(not usable: it is not a BMP file \(it does not start with "BM"\))", true},
+    {"Usable", usableFile, R"(usable \(4 x 2, 24 bits per pixel\))", NO_REMEDY},
+    {"Missing", nullptr, "not usable: it cannot be opened: No such file or directory", FROM_ANOTHER_PICTURE},
+    {"Directory", nullptr, R"(not usable: it is not a regular file \(a directory\))", FROM_ANOTHER_PICTURE},
+    {"Empty", emptyFile, "not usable: it is too short to hold a BMP file's 54 bytes of headers", FROM_ANOTHER_PICTURE},
+    {"PngRenamed", pngRenamed, R"(not usable: it is not a BMP file \(it does not start with "BM"\))",
+     FROM_ITSELF_RUNNABLE},
     {"ThirtyTwoBit", writtenWithAlpha,
-     R"(not usable \(16 x 12, 32 bits per pixel\): fogseek takes 24 bits per pixel only)", true},
+     R"(not usable \(16 x 12, 32 bits per pixel\): fogseek takes 24 bits per pixel only)", FROM_ITSELF_RUNNABLE},
     {"TopDown", topDown,
-     R"(not usable \(4 x -2, 24 bits per pixel\): its rows are stored top down \(negative height\), .*)", true},
-    {"Compressed", compressed, R"(not usable \(127 x 64, 24 bits per pixel\): its pixels are compressed, .*)", false},
+     R"(not usable \(4 x -2, 24 bits per pixel\): its rows are stored top down \(negative height\), .*)",
+     FROM_ITSELF_RUNNABLE},
+    // Run-length encoded 24-bit rows, which ImageMagick does not read either.
+    {"Compressed", compressed, R"(not usable \(127 x 64, 24 bits per pixel\): its pixels are compressed, .*)",
+     FROM_ITSELF},
     {"TooLarge", tooLarge,
-     R"(not usable \(4097 x 1, 24 bits per pixel\): it is larger than fogseek takes \(at most 4096 x 4096\))", true},
+     R"(not usable \(4097 x 1, 24 bits per pixel\): it is larger than fogseek takes \(at most 4096 x 4096\))",
+     FROM_ITSELF_RUNNABLE},
     {"Truncated", truncated, R"(not usable \(4 x 2, 24 bits per pixel\): the file ends before its last row of pixels)",
-     false},
+     FROM_ANOTHER_PICTURE},
 };
 
 void PrintTo(const CheckCase& c, std::ostream* os)
@@ -162,17 +178,18 @@ TEST_P(CheckPicture, SaysWhetherFogseekUsesTheFileAndWhy)
     const CheckCase& c = GetParam();
     std::string path = makeCase(c);
     CheckerRun run = runChecker(shellQuoted(path));
-    bool usable = std::string(c.name) == "Usable";
-    EXPECT_EQ(run.status, usable ? 0 : EXIT_UNUSABLE);
-    ASSERT_EQ(run.lines.size(), usable ? 1u : 2u) << "one line of verdict, and a remedy when refused";
+    EXPECT_EQ(run.status, c.remedy == NO_REMEDY ? 0 : EXIT_UNUSABLE);
+    ASSERT_EQ(run.lines.size(), c.remedy == NO_REMEDY ? 1u : 2u) << "one line of verdict, and a remedy when refused";
     const std::string lead = path + ": ";
     ASSERT_EQ(run.lines[0].compare(0, lead.size(), lead), 0) << run.lines[0];
     EXPECT_TRUE(std::regex_match(run.lines[0].substr(lead.size()), std::regex(c.verdict))) << run.lines[0];
-    if (usable)
+    if (c.remedy == NO_REMEDY)
         return;
     const std::string remedyLead = "  to make a usable one, run: convert ";
-    ASSERT_EQ(run.lines[1].compare(0, remedyLead.size(), remedyLead), 0) << run.lines[1];
-    if (!c.remedyTurnsItUsable || access(CONVERT, X_OK) != 0)
+    std::string source = c.remedy == FROM_ANOTHER_PICTURE ? "YOUR-PICTURE" : shellQuoted(path);
+    ASSERT_EQ(run.lines[1].compare(0, remedyLead.size() + source.size(), remedyLead + source), 0) << run.lines[1];
+    EXPECT_EQ(run.lines[1].substr(run.lines[1].size() - path.size() - 7), "BMP3:" + shellQuoted(path)) << run.lines[1];
+    if (c.remedy != FROM_ITSELF_RUNNABLE || access(CONVERT, X_OK) != 0)
         return;
     std::string command = CONVERT + run.lines[1].substr(remedyLead.size() - 1);
     ASSERT_EQ(system(command.c_str()), 0) << command;
