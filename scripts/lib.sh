@@ -50,6 +50,8 @@ FOGSEEK_X_CALL_LIMIT_S=20
 # at_exit COMMAND: runs COMMAND (a string for eval) when the script ends,
 # after those added later. A failing command here neither stops the others
 # nor changes the script's exit status, so a cleanup cannot fail a run.
+# Scripts add their cleanups here: a `trap ... EXIT` of their own would
+# drop the private X server's.
 FOGSEEK_EXIT_ACTIONS=()
 at_exit() {
     FOGSEEK_EXIT_ACTIONS+=("$1")
@@ -92,7 +94,13 @@ start_private_display() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$dir/display" </dev/null >"$dir/xvfb.log" 2>&1 &
     FOGSEEK_XVFB_PID=$!
-    at_exit "stop_private_display $FOGSEEK_XVFB_PID '$dir'"
+    # Should the script be killed outright, with no chance to clean up, the
+    # server follows it within a second instead of lingering.
+    (
+        while kill -0 $$ 2>/dev/null; do sleep 1; done
+        kill "$FOGSEEK_XVFB_PID"
+    ) </dev/null >/dev/null 2>&1 &
+    at_exit "stop_private_display $FOGSEEK_XVFB_PID $! '$dir'"
     deadline=$((SECONDS + FOGSEEK_XVFB_START_LIMIT_S))
     while :; do
         # The number arrives in one write, ended by a newline.
@@ -117,16 +125,17 @@ start_private_display() {
     export FOGSEEK_PRIVATE_DISPLAY=$DISPLAY
 }
 
-# stop_private_display PID DIR: ends the server by its own process id, by
-# force when it does not end within its limit.
+# stop_private_display PID WATCHDOG DIR: ends the server by its own process
+# id, by force when it does not end within its limit.
 stop_private_display() {
     local pid=$1 deadline=$((SECONDS + FOGSEEK_XVFB_STOP_LIMIT_S))
+    kill "$2" 2>/dev/null
     kill "$pid" 2>/dev/null
     while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
         sleep "$FOGSEEK_POLL_S"
     done
     kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$2"
+    rm -rf "$3"
     return 0
 }
 
