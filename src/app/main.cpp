@@ -1,11 +1,14 @@
 // The entry point: opens the one window, wires every callback and the menu,
 // builds the first world and hands control to GLUT for good.
-#include <GL/glut.h>
-
 #include "app/startup.h"
+#include "render/opengl.h"
 #include "render/render.h"
 #include "world/turn.h"
 #include "world/world.h"
+
+// The world rules know GLUT's button states without its header.
+static_assert(MOUSE_PRESSED == GLUT_DOWN && MOUSE_RELEASED == GLUT_UP,
+              "onMouse reads GLUT's button states");
 
 namespace {
 

@@ -2,10 +2,10 @@
 // textures read from the working directory.
 #include "app/startup.h"
 
-#include <GL/gl.h>
 #include <cstdlib>
 
 #include "app/bitmap.h"
+#include "render/opengl.h"
 #include "world/world.h"
 
 static_assert(sizeof(GLuint) == sizeof(uint32_t), "texture names are kept as uint32_t");

@@ -3,9 +3,8 @@
 // everything else is the fixed state that start-up set once.
 #include "render/render.h"
 
-#include <GL/glu.h>
-#include <GL/glut.h>
-
+#include "render/opengl.h"
+#include "world/turn.h"
 #include "world/world.h"
 
 namespace {
@@ -88,7 +87,7 @@ void drawTile(int x, int z)
         // The origin corner is grey by rule, even on a box's own tile.
         glColor4fv(v.dx == 0 && v.dz == 0 ? GROUND_GREY : cornerShade(x + v.dx, z + v.dz));
         glTexCoord2f(v.s, v.t);
-        glVertex3f((GLfloat)(x + v.dx), 0.0f, (GLfloat)(z + v.dz));
+        glVertex3f(static_cast<GLfloat>(x + v.dx), 0.0f, static_cast<GLfloat>(z + v.dz));
     }
     glEnd();
 }
@@ -99,7 +98,7 @@ void drawBox(int x, int z)
     for (const BoxVertex& v : BOX_STRIP) {
         glColor4fv(v.colour);
         glTexCoord2f(v.s, v.t);
-        glVertex3f((GLfloat)x + v.dx, v.y, (GLfloat)z + v.dz);
+        glVertex3f(static_cast<GLfloat>(x) + v.dx, v.y, static_cast<GLfloat>(z) + v.dz);
     }
     glEnd();
 }
@@ -128,12 +127,18 @@ void drawPawn(Cell c, const GLfloat* colour)
 {
     glColor4fv(colour);
     glPushMatrix();
-    glTranslatef((GLfloat)c.x + CELL_CENTRE, PAWN_LIFT, (GLfloat)c.z + CELL_CENTRE);
+    glTranslatef(static_cast<GLfloat>(c.x) + CELL_CENTRE, PAWN_LIFT,
+                 static_cast<GLfloat>(c.z) + CELL_CENTRE);
     glScalef(PAWN_HALF_WIDTH, 1.0f, PAWN_HALF_WIDTH);
     glRotatef(world.spinAngle, 0.0f, 1.0f, 0.0f);
     glRotatef(CONE_TILT, 1.0f, 0.0f, 0.0f);
     glutSolidCone(CONE_BASE, CONE_HEIGHT, CONE_SLICES, CONE_STACKS);
     glPopMatrix();
+}
+
+int atLeastOnePixel(int extent)
+{
+    return extent > 0 ? extent : 1;
 }
 
 void placeCamera()
@@ -150,9 +155,11 @@ void onReshape(int width, int height)
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // A window shrunk to no height has no aspect ratio: it is taken as one
-    // pixel high, which keeps the projection finite.
-    GLfloat aspect = (GLfloat)width / (GLfloat)(height > 0 ? height : 1);
+    // A window shrunk to no width or no height has no aspect ratio, and no
+    // width would give glFrustum equal left and right planes: each is taken
+    // as one pixel, which keeps the projection finite and valid.
+    GLfloat aspect = static_cast<GLfloat>(atLeastOnePixel(width)) /
+                     static_cast<GLfloat>(atLeastOnePixel(height));
     glFrustum(-aspect, aspect, -FRUSTUM_HALF_HEIGHT, FRUSTUM_HALF_HEIGHT, NEAR_PLANE, FAR_PLANE);
 }
 
@@ -175,6 +182,11 @@ void onDisplay()
     drawPawn(world.seeker, SEEKER_BLUE);
 
     glutSwapBuffers();
+}
+
+void requestRedisplay()
+{
+    glutPostRedisplay();
 }
 
 void onSpinTimer(int value)

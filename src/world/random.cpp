@@ -23,5 +23,5 @@ void seedRandom(unsigned seed)
 int drawRandom()
 {
     state = state * MULTIPLIER + INCREMENT;
-    return (int)((state >> DRAW_SHIFT) & RANDOM_MAX);
+    return static_cast<int>((state >> DRAW_SHIFT) & RANDOM_MAX);
 }

@@ -2,8 +2,6 @@
 // the right button never arrives here because it carries the menu.
 #include "world/turn.h"
 
-#include <GL/glut.h>
-
 #include "path/path.h"
 #include "world/world.h"
 
@@ -12,9 +10,9 @@ void onMouse(int button, int state, int x, int y)
     (void)button;
     (void)x;
     (void)y;
-    if (state == GLUT_DOWN)
+    if (state == MOUSE_PRESSED)
         return;
     world.seeker = findNextStep(world.seeker, world.target);
     revealAround(world.seeker);
-    glutPostRedisplay();
+    requestRedisplay();
 }

@@ -2,8 +2,7 @@
 // or asks for a redraw, the spin timer shows every change on its next tick.
 #include "world/world.h"
 
-#include <ctime>
-
+#include "world/clock.h"
 #include "world/random.h"
 
 World world;
@@ -56,7 +55,7 @@ void resetTerrain()
             world.fogged[x][z] = true;
             world.walkable[x][z] = true;
         }
-    seedRandom((unsigned)time(nullptr));
+    seedRandom(static_cast<unsigned>(clockSeconds()));
     // Repeated cells are not redrawn: a terrain has at most BOX_COUNT boxes.
     for (int i = 0; i < BOX_COUNT; ++i) {
         int32_t x = boxCoordinate(drawRandom());

@@ -361,9 +361,9 @@ TEST_P(FogTest, DrawsTheRevealedBlockOrEverything)
     std::set<CellKey> revealed;
     for (int x = 0; x < GRID_SIZE; ++x)
         for (int z = 0; z < GRID_SIZE; ++z) {
-            bool near = std::abs(x - FOG_SEEKER.x) <= 1 && std::abs(z - FOG_SEEKER.z) <= 1;
-            world.fogged[x][z] = !near;
-            if (near)
+            bool inBlock = std::abs(x - FOG_SEEKER.x) <= 1 && std::abs(z - FOG_SEEKER.z) <= 1;
+            world.fogged[x][z] = !inBlock;
+            if (inBlock)
                 revealed.insert({x, z});
         }
     world.fogOfWar = c.fogOfWar;

@@ -2,8 +2,6 @@
 // process because freeglut refuses a second glutInit.
 #include "gl_support.h"
 
-#include <GL/glu.h>
-#include <GL/glut.h>
 #include <dlfcn.h>
 
 #include <cstdlib>

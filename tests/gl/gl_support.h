@@ -3,10 +3,11 @@
 // pixels taken just before the program swaps it to the screen.
 #pragma once
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "render/opengl.h"
 
 constexpr int WINDOW_WIDTH = 800;
 constexpr int WINDOW_HEIGHT = 600;

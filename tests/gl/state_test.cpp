@@ -1,6 +1,5 @@
 // The OpenGL state the program leaves behind: the fixed state of start-up,
 // the two textures, the projection of a reshape and the spin timer's angle.
-#include <GL/glut.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +14,7 @@
 
 #include "app/startup.h"
 #include "gl_support.h"
+#include "render/opengl.h"
 #include "render/render.h"
 #include "world/world.h"
 
@@ -216,12 +216,15 @@ struct ReshapeCase {
     GLint viewport[4];
 };
 
-// A zero height keeps its empty viewport but is taken as one pixel for the
-// aspect, so no division by zero reaches the projection.
+// A zero height or width keeps its empty viewport but is taken as one pixel
+// for the aspect, so that neither a division by zero nor equal left and right
+// planes (which glFrustum refuses) reaches the projection.
 const ReshapeCase RESHAPES[] = {
     {800, 600, 4.0 / 3.0, {0, 0, 800, 600}},
     {1600, 600, 8.0 / 3.0, {0, 0, 1600, 600}},
     {800, 0, 800.0, {0, 0, 800, 0}},
+    {0, 600, 1.0 / 600.0, {0, 0, 0, 600}},
+    {0, 0, 1.0, {0, 0, 0, 0}},
 };
 
 TEST_F(GlTest, ReshapeSetsViewportAndFrustum)
@@ -234,8 +237,11 @@ TEST_F(GlTest, ReshapeSetsViewportAndFrustum)
         glLoadIdentity();
         glTranslatef(5.0f, 6.0f, 7.0f);
         glMatrixMode(GL_MODELVIEW);
+        clearGlErrors();
 
         onReshape(c.width, c.height);
+
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);

@@ -2,8 +2,6 @@
 // from a fixed seed, with every rule that must hold checked after each one.
 #include <gtest/gtest.h>
 
-#include <GL/glut.h>
-
 #include <climits>
 #include <iterator>
 #include <random>
@@ -18,8 +16,8 @@ int redisplays = 0;
 
 }  // namespace
 
-// The turn step's one call into GLUT; counted instead of drawn.
-extern "C" void glutPostRedisplay(void)
+// The turn step's redraw request; counted instead of drawn.
+void requestRedisplay()
 {
     ++redisplays;
 }
@@ -70,7 +68,7 @@ void apply(const Event& e)
     if (e.kind == Kind::Menu)
         onMenu(e.menuValue);
     else
-        onMouse(e.button, e.kind == Kind::Press ? GLUT_DOWN : GLUT_UP, e.x, e.y);
+        onMouse(e.button, e.kind == Kind::Press ? MOUSE_PRESSED : MOUSE_RELEASED, e.x, e.y);
 }
 
 bool isMenu(const Event& e, int value)

@@ -1,12 +1,13 @@
-// Terrain resets under a clock this binary supplies: its time() wins over the
-// C library's at link time, so a test picks the second, and with it the seed
-// and every draw of the terrain, including the rare top draws.
+// Terrain resets under a clock this binary supplies: its clockSeconds wins over
+// the world library's at link time, so a test picks the second, and with it
+// the seed and every draw of the terrain, including the rare top draws.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <random>
 #include <vector>
 
+#include "world/clock.h"
 #include "world/random.h"
 #include "world/world.h"
 #include "world_record.h"
@@ -18,10 +19,8 @@ time_t clockSecond = 0;
 
 }  // namespace
 
-extern "C" time_t time(time_t* out) noexcept
+time_t clockSeconds()
 {
-    if (out)
-        *out = clockSecond;
     return clockSecond;
 }
 

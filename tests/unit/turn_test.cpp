@@ -2,8 +2,6 @@
 // requests, the reveal after a step, and walks through the fog.
 #include <gtest/gtest.h>
 
-#include <GL/glut.h>
-
 #include <climits>
 #include <vector>
 
@@ -18,15 +16,20 @@ int redisplays = 0;
 
 }  // namespace
 
-// The turn step's one call into GLUT; counted instead of drawn.
-extern "C" void glutPostRedisplay(void)
+// The turn step's redraw request; counted instead of drawn.
+void requestRedisplay()
 {
     ++redisplays;
 }
 
 namespace {
 
-const int BUTTONS[] = {GLUT_LEFT_BUTTON, GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON};
+// GLUT's left, middle and right buttons. GLUT never hands the right one, which
+// carries the menu, to onMouse; should it ever, it must act like the others.
+constexpr int LEFT_BUTTON = 0;
+constexpr int MIDDLE_BUTTON = 1;
+constexpr int RIGHT_BUTTON = 2;
+const int BUTTONS[] = {LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON};
 
 struct Position {
     int x, y;
@@ -102,7 +105,7 @@ TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
             copyRecord(start, world);
             redisplays = 0;
             for (int i = 0; i < 3; ++i)
-                onMouse(button, GLUT_DOWN, at.x, at.y);
+                onMouse(button, MOUSE_PRESSED, at.x, at.y);
             EXPECT_TRUE(sameAsWorld(start));
             EXPECT_EQ(0, redisplays);
 
@@ -112,7 +115,7 @@ TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
             copyRecord(want, start);
             want.seeker = next;
             clearBlock(want, next);
-            onMouse(button, GLUT_UP, at.x, at.y);
+            onMouse(button, MOUSE_RELEASED, at.x, at.y);
             EXPECT_TRUE(sameAsWorld(want));
             EXPECT_EQ(1, redisplays);
         }
@@ -153,7 +156,7 @@ TEST(OnMouse, NoRouteLeavesTheWorldAndStillRedraws)
         copyRecord(start, world);
         redisplays = 0;
         for (int i = 0; i < RELEASES; ++i) {
-            onMouse(BUTTONS[i % 2], GLUT_UP, i, i);
+            onMouse(BUTTONS[i % 2], MOUSE_RELEASED, i, i);
             EXPECT_TRUE(sameAsWorld(start)) << "release " << i;
             EXPECT_EQ(i + 1, redisplays);
         }
@@ -185,7 +188,7 @@ TEST(OnMouse, StepOntoEdgeRevealsOnlyCellsInsideTheGrid)
         want.seeker = c.to;
         clearBlock(want, c.to);
 
-        onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
         EXPECT_TRUE(sameAsWorld(want));
         int revealed = 0;
         for (int x = 0; x < GRID_SIZE; ++x)
@@ -228,7 +231,7 @@ TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
         while (!anyBoxRevealed()) {
             ASSERT_LT(++steps, MAX_STEPS);
             Cell from = world.seeker;
-            onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+            onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
             Cell step = stepOf(from, world.seeker);
             if (steps == 1)
                 heading = step;
@@ -253,14 +256,14 @@ TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
         copyRecord(world, seen);
 
         Cell from = world.seeker;
-        onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
         EXPECT_NE(heading, stepOf(from, world.seeker));
         EXPECT_NE(from, world.seeker);
         EXPECT_FALSE(onBox());
 
         while (world.seeker != world.target) {
             ASSERT_LT(++steps, MAX_STEPS);
-            onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+            onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
             ASSERT_FALSE(onBox()) << ::testing::PrintToString(world.seeker);
         }
     }
@@ -277,7 +280,7 @@ TEST(OnMouse, FogSwitchedOnAfterAWalkShowsTheWalkedCells)
     copyRecord(want, world);
     for (int i = 0; i < STEPS; ++i) {
         Cell from = world.seeker;
-        onMouse(GLUT_MIDDLE_BUTTON, GLUT_UP, 0, 0);
+        onMouse(MIDDLE_BUTTON, MOUSE_RELEASED, 0, 0);
         ASSERT_TRUE(withinOne(from, world.seeker));
         ASSERT_NE(from, world.seeker);
         want.seeker = world.seeker;

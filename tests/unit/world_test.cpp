@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "world/clock.h"
 #include "world/random.h"
 #include "world/world.h"
 #include "world_record.h"
@@ -47,9 +48,9 @@ template <typename Body>
 bool withinOneSecond(time_t& second, Body body)
 {
     for (int attempt = 0; attempt < SECOND_ATTEMPTS; ++attempt) {
-        time_t before = time(nullptr);
+        time_t before = clockSeconds();
         body(before);
-        if (time(nullptr) == before) {
+        if (clockSeconds() == before) {
             second = before;
             return true;
         }
