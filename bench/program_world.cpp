@@ -1,9 +1,10 @@
-// The program seeds its terrain from time(nullptr). Defining time() here lets
-// the linker bind the world library's call to this clock instead of the C
-// library's, so a benchmark rebuilds the very terrain and pawns that the real
-// program would make at any chosen second. It is hidden so that only this
-// executable's own code sees it: the toolkit and the driver keep the real one.
+// The program seeds each terrain from clockSeconds(). Defining it here keeps
+// the world library's own clock out of the link, so a benchmark rebuilds the
+// very terrain and pawns that the real program would make at any chosen
+// second.
 #include "bench/program_world.h"
+
+#include "world/clock.h"
 
 namespace {
 
@@ -11,10 +12,8 @@ time_t fakeClock = 0;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("hidden"))) time_t time(time_t* out)
+time_t clockSeconds()
 {
-    if (out != nullptr)
-        *out = fakeClock;
     return fakeClock;
 }
 

@@ -1,13 +1,21 @@
 // A* run backwards from the target, so the seeker's parent is its next step.
 // There is no priority queue: every selection scans the keys of all cells,
-// eight at a time, and takes the first lowest, as a plain scan would.
+// eight at a time where the compiler has vector types, and takes the first
+// lowest, as a plain scan would.
 #include "path/path.h"
 
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+// GCC and Clang give one scan for every target (SSE2, NEON and the rest)
+// through their generic vector types; the lane arithmetic below counts the
+// first key as the lowest-addressed byte. Other compilers get the plain scan,
+// and FOGSEEK_PLAIN_SCAN forces it so that it can be tested and timed here.
+#if defined(__has_builtin) && !defined(FOGSEEK_PLAIN_SCAN) && defined(__BYTE_ORDER__)
+#if __has_builtin(__builtin_convertvector) && __has_builtin(__builtin_shufflevector) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define FOGSEEK_VECTOR_SCAN
+#endif
 #endif
 
 namespace {
@@ -24,12 +32,6 @@ constexpr int16_t NOT_OPEN = INT16_MAX;
 static_assert(CELL_COUNT * DIAGONAL_STEP_COST + HEURISTIC_FACTOR * 2 * LAST_INDEX < NOT_OPEN,
               "fCost must fit below the 16-bit sentinel");
 
-constexpr int KEY_LANES = 8;
-constexpr int KEY_VECTORS = CELL_COUNT / KEY_LANES;
-constexpr int GROUP_VECTORS = 5;
-constexpr int KEY_GROUPS = KEY_VECTORS / GROUP_VECTORS;
-static_assert(CELL_COUNT % KEY_LANES == 0, "the key scan works in whole vectors");
-static_assert(KEY_VECTORS % GROUP_VECTORS == 0, "the key scan works in whole groups");
 
 // The search's own grids carry a border one cell wide that can never be
 // entered, so a neighbour needs no bounds test and nothing outside the world's
@@ -39,32 +41,33 @@ constexpr int PADDED_COUNT = PADDED_SIZE * PADDED_SIZE;
 
 struct Neighbour {
     int dx, dz;
-    int padded;  // offset in the bordered grids
+    int padded;  // offset in the bordered grid
+    int key;     // offset in the key grid
     int32_t stepCost;
 };
 
 // In ascending x, then z, as the expansion visits them.
 constexpr Neighbour NEIGHBOURS[] = {
-    {-1, -1, -PADDED_SIZE - 1, DIAGONAL_STEP_COST},
-    {-1, 0, -PADDED_SIZE, STRAIGHT_STEP_COST},
-    {-1, 1, -PADDED_SIZE + 1, DIAGONAL_STEP_COST},
-    {0, -1, -1, STRAIGHT_STEP_COST},
-    {0, 1, 1, STRAIGHT_STEP_COST},
-    {1, -1, PADDED_SIZE - 1, DIAGONAL_STEP_COST},
-    {1, 0, PADDED_SIZE, STRAIGHT_STEP_COST},
-    {1, 1, PADDED_SIZE + 1, DIAGONAL_STEP_COST},
+    {-1, -1, -PADDED_SIZE - 1, -GRID_SIZE - 1, DIAGONAL_STEP_COST},
+    {-1, 0, -PADDED_SIZE, -GRID_SIZE, STRAIGHT_STEP_COST},
+    {-1, 1, -PADDED_SIZE + 1, -GRID_SIZE + 1, DIAGONAL_STEP_COST},
+    {0, -1, -1, -1, STRAIGHT_STEP_COST},
+    {0, 1, 1, 1, STRAIGHT_STEP_COST},
+    {1, -1, PADDED_SIZE - 1, GRID_SIZE - 1, DIAGONAL_STEP_COST},
+    {1, 0, PADDED_SIZE, GRID_SIZE, STRAIGHT_STEP_COST},
+    {1, 1, PADDED_SIZE + 1, GRID_SIZE + 1, DIAGONAL_STEP_COST},
 };
 
 struct Search {
     // True for a cell that may not be entered, for a closed cell and for the
     // border: the one test a neighbour must pass before anything else.
     bool blocked[PADDED_COUNT];
-    bool isOpen[PADDED_COUNT];
-    int32_t gCost[PADDED_COUNT];
-    Cell parent[PADDED_COUNT];
-    // The fCost (gCost plus estimate) of each open, unclosed cell in scan
-    // order (x outer, z inner), NOT_OPEN elsewhere.
+    // In scan order (x outer, z inner), the fCost (gCost plus estimate) of
+    // each open, unclosed cell and NOT_OPEN for every other. A cell's gCost
+    // is its key less its estimate, so no other cost is kept, and a cell not
+    // yet open needs no flag: any route to it beats NOT_OPEN.
     alignas(16) int16_t selectKey[CELL_COUNT];
+    Cell parent[CELL_COUNT];
 };
 
 int paddedIndex(int x, int z)
@@ -77,11 +80,39 @@ int keyIndex(int x, int z)
     return x * GRID_SIZE + z;
 }
 
-#if defined(__SSE2__)
+#if defined(FOGSEEK_VECTOR_SCAN)
 
-bool holds(__m128i keys, __m128i lowest)
+constexpr int KEY_LANES = 8;
+constexpr int KEY_VECTORS = CELL_COUNT / KEY_LANES;
+constexpr int GROUP_VECTORS = 5;
+constexpr int KEY_GROUPS = KEY_VECTORS / GROUP_VECTORS;
+static_assert(CELL_COUNT % KEY_LANES == 0, "the key scan works in whole vectors");
+static_assert(KEY_VECTORS % GROUP_VECTORS == 0, "the key scan works in whole groups");
+
+typedef int16_t KeyVector __attribute__((vector_size(KEY_LANES * sizeof(int16_t))));
+typedef int8_t LaneFlags __attribute__((vector_size(KEY_LANES)));
+constexpr int LANE_FLAG_BITS = 8;
+
+KeyVector keyVector(const int16_t* key, int v)
 {
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(keys, lowest)) != 0;
+    KeyVector k;
+    memcpy(&k, key + v * KEY_LANES, sizeof k);
+    return k;
+}
+
+KeyVector lower(KeyVector a, KeyVector b)
+{
+    return a < b ? a : b;
+}
+
+// One byte per lane, the first lane lowest: all ones where the keys equal the
+// lowest key, so the first such lane is the lowest set bit over eight.
+uint64_t lanesHolding(KeyVector keys, KeyVector lowest)
+{
+    LaneFlags flags = __builtin_convertvector(keys == lowest, LaneFlags);
+    uint64_t bits;
+    memcpy(&bits, &flags, sizeof bits);
+    return bits;
 }
 
 // Index of the first lowest key, or -1 when every key is NOT_OPEN. The keys
@@ -90,88 +121,97 @@ bool holds(__m128i keys, __m128i lowest)
 // the first group that holds it, and only within that group.
 int selectIndex(const int16_t* key)
 {
-    const __m128i* v = (const __m128i*)key;
-    __m128i groupLow[KEY_GROUPS];
+    KeyVector groupLow[KEY_GROUPS];
     for (int g = 0; g < KEY_GROUPS; ++g) {
-        const __m128i* p = v + g * GROUP_VECTORS;
-        groupLow[g] = _mm_min_epi16(_mm_min_epi16(_mm_min_epi16(p[0], p[1]), _mm_min_epi16(p[2], p[3])), p[4]);
+        int v = g * GROUP_VECTORS;
+        groupLow[g] = lower(lower(lower(keyVector(key, v), keyVector(key, v + 1)),
+                                  lower(keyVector(key, v + 2), keyVector(key, v + 3))),
+                            keyVector(key, v + 4));
     }
-    __m128i low = groupLow[0];
+    KeyVector low = groupLow[0];
     for (int g = 1; g < KEY_GROUPS; ++g)
-        low = _mm_min_epi16(low, groupLow[g]);
-    low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(1, 0, 3, 2)));
-    low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
-    low = _mm_min_epi16(low, _mm_shufflelo_epi16(low, _MM_SHUFFLE(2, 3, 0, 1)));
-    if ((int16_t)_mm_cvtsi128_si32(low) == NOT_OPEN)
+        low = lower(low, groupLow[g]);
+    // Halves, quarters, then neighbouring lanes: every lane ends up holding
+    // the lowest key.
+    low = lower(low, __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3));
+    low = lower(low, __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5));
+    low = lower(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6));
+    if (low[0] == NOT_OPEN)
         return -1;
-    const __m128i lowest = _mm_shuffle_epi32(_mm_shufflelo_epi16(low, 0), 0);
     int g = 0;
-    while (!holds(groupLow[g], lowest))
+    while (lanesHolding(groupLow[g], low) == 0)
         ++g;
-    for (int i = g * GROUP_VECTORS;; ++i) {
-        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v[i], lowest));
-        if (mask != 0)
-            return i * KEY_LANES + __builtin_ctz((unsigned)mask) / 2;
+    for (int v = g * GROUP_VECTORS;; ++v) {
+        uint64_t bits = lanesHolding(keyVector(key, v), low);
+        if (bits != 0)
+            return v * KEY_LANES + __builtin_ctzll(bits) / LANE_FLAG_BITS;
     }
 }
 
 #else
 
+// The lowest key first, in a loop a compiler may still vectorise, then its
+// first place.
 int selectIndex(const int16_t* key)
 {
-    int best = -1;
+    int16_t lowest = NOT_OPEN;
     for (int i = 0; i < CELL_COUNT; ++i)
-        if (key[i] != NOT_OPEN && (best < 0 || key[i] < key[best]))
-            best = i;
-    return best;
+        lowest = key[i] < lowest ? key[i] : lowest;
+    if (lowest == NOT_OPEN)
+        return -1;
+    int i = 0;
+    while (key[i] != lowest)
+        ++i;
+    return i;
 }
 
 #endif
 
 // A fogged cell may be entered in fog of war whatever it holds. The start
 // cell is opened without this test and closed before any neighbour could
-// look at it. Worked out as bytes a row at a time, so it compiles to vectors.
+// look at it. Worked out on a row of bytes, which compiles to vectors where
+// a row of bools would not.
 void blockUnenterable(Search& s)
 {
     memset(s.blocked, 1, sizeof s.blocked);
     const uint8_t fogMask = world.fogOfWar ? 1 : 0;
     for (int x = 0; x < GRID_SIZE; ++x) {
-        const uint8_t* walkable = (const uint8_t*)world.walkable[x];
-        const uint8_t* fogged = (const uint8_t*)world.fogged[x];
-        uint8_t* blocked = (uint8_t*)&s.blocked[paddedIndex(x, 0)];
+        uint8_t walkable[GRID_SIZE], fogged[GRID_SIZE], blocked[GRID_SIZE];
+        memcpy(walkable, world.walkable[x], sizeof walkable);
+        memcpy(fogged, world.fogged[x], sizeof fogged);
         for (int z = 0; z < GRID_SIZE; ++z)
-            blocked[z] = (uint8_t)((walkable[z] | (fogged[z] & fogMask)) ^ 1);
+            blocked[z] = static_cast<uint8_t>((walkable[z] | (fogged[z] & fogMask)) ^ 1);
+        memcpy(&s.blocked[paddedIndex(x, 0)], blocked, sizeof blocked);
     }
 }
 
-void openCell(Search& s, int x, int z, int32_t g, Cell seeker)
-{
-    s.gCost[paddedIndex(x, z)] = g;
-    s.isOpen[paddedIndex(x, z)] = true;
-    s.selectKey[keyIndex(x, z)] = (int16_t)(g + pathHeuristic(Cell{x, z}, seeker));
-}
-
-void expand(Search& s, Cell c, Cell seeker)
+// Opens or improves the neighbours of c, whose gCost is g.
+void expand(Search& s, Cell c, int32_t g, Cell seeker)
 {
     const bool* walkable = &world.walkable[0][0];
     int pc = paddedIndex(c.x, c.z);
     int kc = keyIndex(c.x, c.z);
+    // Unrolled, each neighbour's offsets and step cost are constants in the
+    // code rather than loads from the table.
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
     for (const Neighbour& n : NEIGHBOURS) {
-        int pn = pc + n.padded;
-        if (s.blocked[pn])
+        if (s.blocked[pc + n.padded])
             continue;
         // The corner test reads the true terrain whatever the fog says: the
         // search never squeezes between two boxes that meet at a corner,
         // seen or not. For a straight step the two cells are C and N.
         if (!walkable[kc + n.dz] && !walkable[kc + n.dx * GRID_SIZE])
             continue;
-        int32_t newG = s.gCost[pc] + n.stepCost;
-        // An equal cost keeps the earlier parent, and the key already holds
-        // the same estimate.
-        if (s.isOpen[pn] && newG >= s.gCost[pn])
+        // Both keys carry the same estimate, so they compare as the costs
+        // do; an equal cost keeps the earlier parent.
+        int kn = kc + n.key;
+        int32_t key = g + n.stepCost + pathHeuristic(Cell{c.x + n.dx, c.z + n.dz}, seeker);
+        if (key >= s.selectKey[kn])
             continue;
-        s.parent[pn] = c;
-        openCell(s, c.x + n.dx, c.z + n.dz, newG, seeker);
+        s.selectKey[kn] = static_cast<int16_t>(key);
+        s.parent[kn] = c;
     }
 }
 
@@ -191,22 +231,23 @@ Cell findNextStep(Cell seeker, Cell target)
 
     Search s;
     blockUnenterable(s);
-    memset(s.isOpen, 0, sizeof s.isOpen);
     for (int i = 0; i < CELL_COUNT; ++i)
         s.selectKey[i] = NOT_OPEN;
 
     // The start is the target's cell, used whatever it holds; it has no parent.
-    openCell(s, target.x, target.z, START_COST, seeker);
+    s.selectKey[keyIndex(target.x, target.z)] =
+        static_cast<int16_t>(START_COST + pathHeuristic(target, seeker));
 
     for (;;) {
         int i = selectIndex(s.selectKey);
         if (i < 0)
             return seeker;
         Cell c{i / GRID_SIZE, i % GRID_SIZE};
+        if (c.x == seeker.x && c.z == seeker.z)
+            return s.parent[i];
+        int32_t g = s.selectKey[i] - pathHeuristic(c, seeker);
         s.blocked[paddedIndex(c.x, c.z)] = true;
         s.selectKey[i] = NOT_OPEN;
-        if (c.x == seeker.x && c.z == seeker.z)
-            return s.parent[paddedIndex(c.x, c.z)];
-        expand(s, c, seeker);
+        expand(s, c, g, seeker);
     }
 }
