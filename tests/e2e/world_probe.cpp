@@ -15,16 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <GL/glut.h>
-
 #include "camera_model.h"
 #include "world/turn.h"
 #include "world/world.h"
 
 // The turn step asks for a redraw; there is nothing to redraw here.
-extern "C" void glutPostRedisplay(void) {}
+void requestRedisplay() {}
 
 namespace {
+
+// GLUT's number for the left button; the turn step ignores which it is.
+constexpr int LEFT_BUTTON = 0;
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 600;
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     resetPlayers();
     printStep(0, width, height);
     for (int step = 1; step <= steps; ++step) {
-        onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
         printStep(step, width, height);
     }
     return 0;

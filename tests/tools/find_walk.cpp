@@ -9,8 +9,6 @@
 // A description is shell assignments (GOOD, CLICKS, BEND, STILL, the target
 // pawn's expected place in the window after each click) followed by comment
 // lines on the walk; a ranking is one line per good second, best first.
-#include <GL/glut.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,27 +19,29 @@
 
 #include "camera_model.h"
 #include "path/path.h"
+#include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
 
-// resetTerrain seeds from time(); this one wins over the C library's at link
-// time, so the tool can build the world of any second without faking a clock.
+// resetTerrain seeds from clockSeconds; this one takes the real clock's place
+// at link time, so the tool can build the world of any second without faking
+// a clock.
 namespace {
 time_t clockSecond = 0;
 }
 
-extern "C" time_t time(time_t* out) noexcept
+time_t clockSeconds()
 {
-    if (out)
-        *out = clockSecond;
     return clockSecond;
 }
 
 // The turn step asks for a redraw; there is nothing to redraw here.
-extern "C" void glutPostRedisplay(void) {}
+void requestRedisplay() {}
 
 namespace {
 
+// GLUT's number for the left button; the turn step ignores which it is.
+constexpr int LEFT_BUTTON = 0;
 // A walk that has not reached the target by then never will: the seeker
 // either stands still or the target is walled off.
 constexpr int MAX_CLICKS = 60;
@@ -223,7 +223,7 @@ Walk walk(time_t second, bool fogOfWar)
     for (int click = 1; click <= MAX_CLICKS && !sameCell(world.seeker, world.target); ++click) {
         memcpy(fogBefore, world.fogged, sizeof fogBefore);
         Cell from = world.seeker;
-        onMouse(GLUT_LEFT_BUTTON, GLUT_UP, 0, 0);
+        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
         if (sameCell(from, world.seeker))
             break;
         w.seeker.push_back(world.seeker);
