@@ -293,13 +293,19 @@ bool sampleStartup(const Program& p, StartupSample* out)
     return true;
 }
 
-// A null goal is a figure that only explains another.
-void printRatio(const char* label, double va, double vb, const char* unit, const char* goal)
+// One figure in the line format of scripts/bench; a goal of "none" marks a
+// figure that only explains another.
+void printFigure(const char* name, double ratio, const char* goal, const char* detail)
 {
-    printf("%s: fogseek/bare = %.2f (", label, va / vb);
-    if (goal != nullptr)
-        printf("goal %s; ", goal);
-    printf("medians %.1f %s / %.1f %s)\n", va, unit, vb, unit);
+    printf("%-34s %6.2f   goal %s   (%s)\n", name, ratio, goal, detail);
+}
+
+// fogseek's median against the bare program's.
+void printRatio(const char* name, double va, double vb, const char* unit, const char* goal)
+{
+    char detail[128];
+    snprintf(detail, sizeof detail, "medians %.1f %s / %.1f %s", va, unit, vb, unit);
+    printFigure(name, va / vb, goal, detail);
 }
 
 int runStartup(int runs, const Program& fogseek, const Program& bare)
@@ -322,11 +328,10 @@ int runStartup(int runs, const Program& fogseek, const Program& bare)
             frameMs[which].push_back(sample.firstFrameMs);
             peakKb[which].push_back((double)sample.peakKb);
         }
-    printRatio("startup to first frame", median(frameMs[0]), median(frameMs[1]), "ms", "<= 1.2");
+    printRatio("startup.first-frame", median(frameMs[0]), median(frameMs[1]), "ms", "<= 1.2");
     // Where the time goes: before the window is mapped, or in drawing the first frame.
-    printRatio("startup to window mapped", median(mappedMs[0]), median(mappedMs[1]), "ms",
-               nullptr);
-    printRatio("peak resident memory", median(peakKb[0]), median(peakKb[1]), "kB", "<= 1.1");
+    printRatio("startup.window-mapped", median(mappedMs[0]), median(mappedMs[1]), "ms", "none");
+    printRatio("memory.peak-resident", median(peakKb[0]), median(peakKb[1]), "kB", "<= 1.1");
     return 0;
 }
 
@@ -378,11 +383,14 @@ bool sampleSpin(const Program& p, double seconds, SpinSample* out)
 // The timer asks for a tick every millisecond.
 constexpr double ASKED_TICKS_PER_SECOND = 1000.0;
 
+// Ticks delivered against ticks asked for.
 void printTimerRate(const char* name, const std::vector<double>& ticks,
                     const std::vector<double>& frames)
 {
-    printf("spin timer, %s: delivered/asked = %.2f (medians %.0f ticks/s, %.0f frames/s)\n", name,
-           median(ticks) / ASKED_TICKS_PER_SECOND, median(ticks), median(frames));
+    char detail[128];
+    snprintf(detail, sizeof detail, "medians %.0f ticks/s, %.0f frames/s", median(ticks),
+             median(frames));
+    printFigure(name, median(ticks) / ASKED_TICKS_PER_SECOND, "none", detail);
 }
 
 int runSpin(double seconds, int rounds, const Program& fogseek, const Program& spinner)
@@ -401,12 +409,11 @@ int runSpin(double seconds, int rounds, const Program& fogseek, const Program& s
             ticks[which].push_back(sample.ticksPerSecond);
             frames[which].push_back(sample.framesPerSecond);
         }
-    printTimerRate("bare spinner", ticks[1], frames[1]);
-    printTimerRate("fogseek", ticks[0], frames[0]);
+    printTimerRate("spin.timer-rate.bare", ticks[1], frames[1]);
+    printTimerRate("spin.timer-rate.fogseek", ticks[0], frames[0]);
     // One degree per tick: the pawns turn at the rate the ticks arrive.
-    printf("spin speed: fogseek/bare spinner = %.2f\n", median(ticks[0]) / median(ticks[1]));
-    printf("processor while spinning: fogseek/bare spinner = %.2f (medians %.2f / %.2f cores)\n",
-           median(cores[0]) / median(cores[1]), median(cores[0]), median(cores[1]));
+    printRatio("spin.speed", median(ticks[0]), median(ticks[1]), "ticks/s", "none");
+    printRatio("spin.processor", median(cores[0]), median(cores[1]), "cores", "none");
     return 0;
 }
 
