@@ -32,7 +32,6 @@ constexpr int16_t NOT_OPEN = INT16_MAX;
 static_assert(CELL_COUNT * DIAGONAL_STEP_COST + HEURISTIC_FACTOR * 2 * LAST_INDEX < NOT_OPEN,
               "fCost must fit below the 16-bit sentinel");
 
-
 // The search's own grids carry a border one cell wide that can never be
 // entered, so a neighbour needs no bounds test and nothing outside the world's
 // 0..19 is ever read.
@@ -88,6 +87,9 @@ constexpr int GROUP_VECTORS = 5;
 constexpr int KEY_GROUPS = KEY_VECTORS / GROUP_VECTORS;
 static_assert(CELL_COUNT % KEY_LANES == 0, "the key scan works in whole vectors");
 static_assert(KEY_VECTORS % GROUP_VECTORS == 0, "the key scan works in whole groups");
+// A group's minimum is written out over its five vectors: as a loop, GCC keeps
+// the groups' minima in memory and the scan takes a third longer.
+static_assert(GROUP_VECTORS == 5, "a group's minimum is written out for five vectors");
 
 typedef int16_t KeyVector __attribute__((vector_size(KEY_LANES * sizeof(int16_t))));
 typedef int8_t LaneFlags __attribute__((vector_size(KEY_LANES)));
@@ -150,16 +152,26 @@ int selectIndex(const int16_t* key)
 
 #else
 
-// The lowest key first, in a loop a compiler may still vectorise, then its
-// first place.
+// Each row's lowest key, then the lowest of those and its first place: short
+// loops that a compiler may still vectorise, and the first place is sought in
+// one row only.
 int selectIndex(const int16_t* key)
 {
+    int16_t rowLow[GRID_SIZE];
+    for (int x = 0; x < GRID_SIZE; ++x) {
+        rowLow[x] = NOT_OPEN;
+        for (int z = 0; z < GRID_SIZE; ++z)
+            rowLow[x] = key[keyIndex(x, z)] < rowLow[x] ? key[keyIndex(x, z)] : rowLow[x];
+    }
     int16_t lowest = NOT_OPEN;
-    for (int i = 0; i < CELL_COUNT; ++i)
-        lowest = key[i] < lowest ? key[i] : lowest;
+    for (int x = 0; x < GRID_SIZE; ++x)
+        lowest = rowLow[x] < lowest ? rowLow[x] : lowest;
     if (lowest == NOT_OPEN)
         return -1;
-    int i = 0;
+    int x = 0;
+    while (rowLow[x] != lowest)
+        ++x;
+    int i = keyIndex(x, 0);
     while (key[i] != lowest)
         ++i;
     return i;
