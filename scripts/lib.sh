@@ -104,9 +104,13 @@ start_private_display() {
     deadline=$((SECONDS + FOGSEEK_XVFB_START_LIMIT_S))
     while :; do
         # The number arrives in one write, ended by a newline.
+        # Only the number our server wrote is ever used, and only while that
+        # server lives: a server of the same number in another chroot shares
+        # the abstract socket namespace and would answer in its place.
         if [ "$(tail -c 1 "$dir/display")" = "" ] && [ -s "$dir/display" ]; then
             number=$(head -n 1 "$dir/display")
-            DISPLAY=":$number" timeout "$FOGSEEK_X_CALL_LIMIT_S" xdpyinfo >/dev/null 2>&1 && break
+            DISPLAY=":$number" timeout "$FOGSEEK_X_CALL_LIMIT_S" xdpyinfo >/dev/null 2>&1 &&
+                kill -0 "$FOGSEEK_XVFB_PID" 2>/dev/null && break
         fi
         if ! kill -0 "$FOGSEEK_XVFB_PID" 2>/dev/null; then
             echo "$(basename "$0"): the private X server (Xvfb) ended at start; it said:" >&2
