@@ -89,6 +89,8 @@ ensure_display() {
 start_private_display() {
     local dir number="" deadline
     dir=$(mktemp -d "${TMPDIR:-/tmp}/fogseek-xvfb.XXXXXX")
+    # There before the server opens it, so that polling it never fails.
+    : >"$dir/display"
     # -noreset: by default the server resets when its last client leaves and
     # refuses connections meanwhile, which fails a program started just then.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \

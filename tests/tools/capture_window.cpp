@@ -73,7 +73,7 @@ unsigned char channel(unsigned long pixel, unsigned long mask)
 
 std::vector<unsigned char> toRgb(XImage* image)
 {
-    std::vector<unsigned char> rgb((size_t)image->width * image->height * CHANNELS);
+    std::vector<unsigned char> rgb((size_t)image->width * (size_t)image->height * CHANNELS);
     size_t i = 0;
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) {
@@ -152,9 +152,9 @@ std::vector<unsigned char> encodePng(const std::vector<unsigned char>& rgb, int 
     putChunk(png, "IHDR", header);
     std::vector<unsigned char> raw;
     size_t row = (size_t)width * CHANNELS;
-    for (int y = 0; y < height; ++y) {
+    for (size_t start = 0; start < rgb.size(); start += row) {
         raw.push_back(PNG_NO_FILTER);
-        raw.insert(raw.end(), rgb.begin() + (long)(y * row), rgb.begin() + (long)((y + 1) * row));
+        raw.insert(raw.end(), rgb.begin() + (long)start, rgb.begin() + (long)(start + row));
     }
     putChunk(png, "IDAT", zlibStored(raw));
     putChunk(png, "IEND", {});
