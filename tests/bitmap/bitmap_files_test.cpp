@@ -120,6 +120,9 @@ void PrintTo(const WrittenCase& c, std::ostream* os)
     *os << c.flavour << " " << c.width << "x" << c.height;
 }
 
+// A Windows build has no shell to run the reference decode in, so these
+// cases exist only where they can run, rather than skip there.
+#ifndef _WIN32
 class ImageMagickFiles : public ::testing::TestWithParam<WrittenCase> {};
 
 TEST_P(ImageMagickFiles, DecodeExactlyAsImageMagickDoes)
@@ -179,6 +182,7 @@ TEST(BmpSuite, Rgb24DecodesExactly)
     EXPECT_TRUE(matchesReference(pixels, info, referenceRgb(path)));
     free(pixels);
 }
+#endif
 
 // Every file of the collection, good, questionable or bad, is either refused
 // or gives a buffer the upload can read whole, with ImageMagick's pixels.
