@@ -5,7 +5,7 @@ FOGSEEK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs; scripts add their own on top.
 FOGSEEK_BUILD_PACKAGES="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libx11-dev"
-FOGSEEK_DISPLAY_PACKAGES="xvfb xauth xdotool x11-utils imagemagick"
+FOGSEEK_DISPLAY_PACKAGES="xvfb xauth xdotool x11-utils"
 
 # answer_help "$@": when the first argument asks for help, prints the
 # calling script's opening comment (its usage and what it installs) and

@@ -109,14 +109,6 @@ e2e_init() {
     WORLD_PROBE=$4
     PIXELS=$5
     CAPTURE=$6
-    # Clicks on a person's screen would land in their programs: only the
-    # private server that scripts/test starts is used, or a display chosen
-    # on purpose.
-    if [ -z "${DISPLAY:-}" ] || { [ "$DISPLAY" != "${FOGSEEK_PRIVATE_DISPLAY:-}" ] &&
-        [ "${FOGSEEK_USE_DISPLAY:-}" != 1 ]; }; then
-        echo "skipped: no private X display; scripts/test provides one (FOGSEEK_USE_DISPLAY=1 uses DISPLAY)"
-        exit 77
-    fi
     command -v xdotool >/dev/null || e2e_fail "xdotool is not installed"
     local tool
     FAKETIME_LIB=""
