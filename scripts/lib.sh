@@ -174,6 +174,27 @@ wait_exit() {
     wait "$1" || FOGSEEK_EXIT_STATUS=$?
 }
 
+# build_cross_gtest OUT TOOLCHAIN [CMAKE_ARGS...]: GoogleTest from the sources
+# that libgtest-dev ships, built once with a cross toolchain, installed in
+# OUT/gtest and kept there; its logs go to OUT.
+build_cross_gtest() {
+    local out=$1 toolchain=$2 prefix="$1/gtest"
+    shift 2
+    [ -f "$prefix/lib/libgtest.a" ] && return 0
+    echo "== GoogleTest for $(basename "$toolchain" .cmake) (once; kept in $prefix)"
+    if ! cmake -S /usr/src/googletest -B "$out/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF "$@" \
+        >"$out/gtest-configure.log" 2>&1; then
+        echo "$(basename "$0"): configuring GoogleTest failed (see $out/gtest-configure.log)" >&2
+        exit 1
+    fi
+    if ! cmake --build "$out/gtest-build" -j 2 >"$out/gtest-build.log" 2>&1; then
+        echo "$(basename "$0"): building GoogleTest failed (see $out/gtest-build.log)" >&2
+        exit 1
+    fi
+    cmake --install "$out/gtest-build" >/dev/null
+}
+
 # The real ImageMagick, even where another `convert` comes first on PATH.
 imagemagick_convert() {
     /usr/bin/convert "$@"
