@@ -111,14 +111,12 @@ std::string shellQuoted(const std::string& text)
     return quoted + "'";
 }
 
-// The name as ImageMagick must be given it to take it for a file: a name
-// that starts with '-' would be an option, one with a ':' may start with a
-// format's name, and "-" alone is the standard input or output.
+// The name as ImageMagick must be given it to take it for a file: one that
+// starts with '-' would be an option, or, alone, the standard input or
+// output. (A name with a ':' that exists is taken as a file, not a format.)
 std::string imageMagickFileName(const char* fileName)
 {
-    bool relative = fileName[0] != '/';
-    bool misread = fileName[0] == '-' || strchr(fileName, ':') != nullptr;
-    return std::string(relative && misread ? "./" : "") + fileName;
+    return std::string(fileName[0] == '-' ? "./" : "") + fileName;
 }
 
 // What the pixel files cannot say: which kind of thing stands at the name.
@@ -146,17 +144,24 @@ std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedEr
     return line;
 }
 
-// The ImageMagick command that makes an accepted file from any picture:
-// transparency laid over white, 24 bits per pixel, uncompressed bottom-up
-// rows, shrunk to the size limit when larger. A picture that ImageMagick can
-// read is remade in place; otherwise the command names one to make it from.
+// An ImageMagick command that reads `source` and writes the file back as
+// fogseek takes it: 24 bits per pixel, uncompressed bottom-up rows.
+std::string convertCommand(const std::string& source, const std::string& options, const char* fileName)
+{
+    return "convert " + source + " " + options + " -type truecolor BMP3:" + shellQuoted(imageMagickFileName(fileName));
+}
+
+// The command that makes an accepted file from any picture: transparency
+// laid over white, shrunk to the size limit when larger. A picture that
+// ImageMagick can read is remade in place; otherwise the command names one
+// to make it from.
 std::string remedy(const char* fileName, BitmapVerdict verdict)
 {
     std::string limit = std::to_string(BITMAP_MAX_DIMENSION);
-    std::string target = shellQuoted(imageMagickFileName(fileName));
-    return std::string("convert ") + (reasonFor(verdict).remakeFromItself ? target : "YOUR-PICTURE") +
-           " -background white -alpha remove -alpha off -resize '" + limit + "x" + limit +
-           ">' -type truecolor BMP3:" + target;
+    std::string source =
+        reasonFor(verdict).remakeFromItself ? shellQuoted(imageMagickFileName(fileName)) : "YOUR-PICTURE";
+    return convertCommand(source, "-background white -alpha remove -alpha off -resize '" + limit + "x" + limit + ">'",
+                          fileName);
 }
 
 // The power of two closest to `side`; halfway between two, the larger, which
@@ -181,11 +186,10 @@ std::string sideWarning(const char* fileName, const BitmapShape& shape)
     int32_t width = nearestPowerOfTwo(shape.width), height = nearestPowerOfTwo(shape.height);
     if (width == shape.width && height == shape.height)
         return "";
-    std::string size = std::to_string(width) + " x " + std::to_string(height);
-    std::string target = shellQuoted(imageMagickFileName(fileName));
+    std::string resize = "-resize '" + std::to_string(width) + "x" + std::to_string(height) + "!'";
     return "its sides are not both powers of two, and older OpenGL drivers take nothing else; to resize it to " +
-           size + ", run: convert " + target + " -resize '" + std::to_string(width) + "x" +
-           std::to_string(height) + "!' -type truecolor BMP3:" + target;
+           std::to_string(width) + " x " + std::to_string(height) +
+           ", run: " + convertCommand(shellQuoted(imageMagickFileName(fileName)), resize, fileName);
 }
 
 // Prints the verdict on one file; true when fogseek will use it.

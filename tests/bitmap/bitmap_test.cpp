@@ -612,7 +612,8 @@ std::vector<ShapeCase> shapeCases()
         // 16-bit sizes are unsigned, and do not run into each other.
         {"CoreHeaderWideSides", coreFile(0xFFFF, 0x8001, 8, filler), BITMAP_CORE_HEADER,
          {true, 12, true, 0xFFFF, 0x8001, 8}},
-        {"CoreHeaderCutBeforeDepth", cut(coreFile(4, 2, 24, filler), 25), BITMAP_CORE_HEADER, {true, 12, false, 0, 0, 0}},
+        {"CoreHeaderCutBeforeDepth", cut(coreFile(4, 2, 24, filler), 25), BITMAP_CORE_HEADER,
+         {true, 12, false, 0, 0, 0}},
         {"ShortOs2Header", withField32(base, INFO_SIZE, 16), BITMAP_SHORT_INFO_HEADER, {true, 16, true, 4, 2, 24}},
         {"HeaderTooShortForSizes", withField32(base, INFO_SIZE, 15), BITMAP_SHORT_INFO_HEADER,
          {true, 15, false, 0, 0, 0}},
