@@ -1,9 +1,11 @@
 // check_picture FILE...: says for each file whether fogseek will use it as a
 // texture, judged by the program's own loader, and if not why not and what to
-// run to make one it takes. Exits 0 only when every file is usable.
+// run to make one it takes; a usable picture whose sides older OpenGL
+// drivers refuse gets a warning. Exits 0 only when every file is usable.
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int EXIT_UNUSABLE = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr uint32_t INFO_HEADER_SIZE = sizeof(BitmapInfo);
 
 // One plain reason per refusal, worded for whoever made the picture, and
 // whether the file holds a picture that ImageMagick can remake: a broken or
@@ -30,6 +33,11 @@ const Reason REASONS[] = {
     {BITMAP_NOT_REGULAR_FILE, "it is not a regular file", false},
     {BITMAP_SHORT_HEADERS, "it is too short to hold a BMP file's 54 bytes of headers", false},
     {BITMAP_NOT_BMP, "it is not a BMP file (it does not start with \"BM\")", true},
+    {BITMAP_CORE_HEADER,
+     "fogseek does not read this older kind of header, which keeps the sizes in 16 bits; it reads the 40-byte "
+     "info header and the longer kinds that begin with it",
+     true},
+    {BITMAP_SHORT_INFO_HEADER, "fogseek does not read a header shorter than the 40-byte info header", true},
     {BITMAP_NOT_24_BIT, "fogseek takes 24 bits per pixel only", true},
     {BITMAP_COMPRESSED, "its pixels are compressed, and fogseek takes uncompressed pixels only", true},
     {BITMAP_TOP_DOWN, "its rows are stored top down (negative height), and fogseek takes bottom-up rows only", true},
@@ -51,17 +59,64 @@ const Reason& reasonFor(BitmapVerdict verdict)
     return unknown;
 }
 
+// The kinds of info header the format has known besides the 40-byte one,
+// named by their length, which is all that tells them apart.
+struct HeaderKind {
+    uint32_t size;
+    const char* name;
+};
+
+const HeaderKind HEADER_KINDS[] = {
+    {12, "OS/2 1.x core header"},
+    {16, "OS/2 2.x header cut to its first fields"},
+    {52, "info header with colour masks"},
+    {56, "info header with colour and alpha masks"},
+    {64, "OS/2 2.x header"},
+    {108, "V4 header"},
+    {124, "V5 header"},
+};
+
+std::string headerKindName(uint32_t size)
+{
+    std::string name = std::to_string(size) + "-byte ";
+    for (const HeaderKind& kind : HEADER_KINDS)
+        if (kind.size == size)
+            return name + kind.name;
+    return name + "header of no known kind";
+}
+
+// What the file's own header says: its width, height and depth, read in its
+// kind's layout, and the kind when it is not the plain 40-byte one.
+std::string shapeText(const BitmapShape& shape)
+{
+    std::string text;
+    if (shape.sizeRead)
+        text = std::to_string(shape.width) + " x " + std::to_string(shape.height) + ", " +
+               std::to_string(shape.bitCount) + (shape.bitCount == 1 ? " bit" : " bits") + " per pixel";
+    if (shape.headerSizeRead && shape.headerSize != INFO_HEADER_SIZE)
+        text += (text.empty() ? "" : "; ") + headerKindName(shape.headerSize);
+    return text.empty() ? "" : " (" + text + ")";
+}
+
 // Quoted for a POSIX shell, so that the command can be pasted as it is.
-std::string shellQuoted(const char* text)
+std::string shellQuoted(const std::string& text)
 {
     std::string quoted = "'";
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '\'')
+    for (char c : text) {
+        if (c == '\'')
             quoted += "'\\''";
         else
-            quoted += *c;
+            quoted += c;
     }
     return quoted + "'";
+}
+
+// The name as ImageMagick must be given it to take it for a file: one that
+// starts with '-' would be an option, or, alone, the standard input or
+// output. (A name with a ':' that exists is taken as a file, not a format.)
+std::string imageMagickFileName(const char* fileName)
+{
+    return std::string(fileName[0] == '-' ? "./" : "") + fileName;
 }
 
 // What the pixel files cannot say: which kind of thing stands at the name.
@@ -89,40 +144,76 @@ std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedEr
     return line;
 }
 
-// The ImageMagick command that makes an accepted file from any picture:
-// transparency laid over white, 24 bits per pixel, uncompressed bottom-up
-// rows, shrunk to the size limit when larger. A picture that ImageMagick can
-// read is remade in place; otherwise the command names one to make it from.
+// An ImageMagick command that reads `source` and writes the file back as
+// fogseek takes it: 24 bits per pixel, uncompressed bottom-up rows.
+std::string convertCommand(const std::string& source, const std::string& options, const char* fileName)
+{
+    return "convert " + source + " " + options + " -type truecolor BMP3:" + shellQuoted(imageMagickFileName(fileName));
+}
+
+// The command that makes an accepted file from any picture: transparency
+// laid over white, shrunk to the size limit when larger. A picture that
+// ImageMagick can read is remade in place; otherwise the command names one
+// to make it from.
 std::string remedy(const char* fileName, BitmapVerdict verdict)
 {
     std::string limit = std::to_string(BITMAP_MAX_DIMENSION);
-    return std::string("convert ") + (reasonFor(verdict).remakeFromItself ? shellQuoted(fileName) : "YOUR-PICTURE") +
-           " -background white -alpha remove -alpha off -resize '" + limit + "x" + limit +
-           ">' -type truecolor BMP3:" + shellQuoted(fileName);
+    std::string source =
+        reasonFor(verdict).remakeFromItself ? shellQuoted(imageMagickFileName(fileName)) : "YOUR-PICTURE";
+    return convertCommand(source, "-background white -alpha remove -alpha off -resize '" + limit + "x" + limit + ">'",
+                          fileName);
+}
+
+// The power of two closest to `side`; halfway between two, the larger, which
+// keeps the detail. No side past the size limit gets here, and the limit is
+// itself a power of two.
+int32_t nearestPowerOfTwo(int32_t side)
+{
+    int32_t below = 1;
+    while (below <= side / 2)
+        below *= 2;
+    if (below == side)
+        return side;
+    int32_t above = below * 2;
+    return side - below < above - side ? below : above;
+}
+
+// Older OpenGL drivers take only powers of two for a texture's sides; newer
+// ones take any size, so such a picture stays usable. Empty when the sides
+// are powers of two already.
+std::string sideWarning(const char* fileName, const BitmapShape& shape)
+{
+    int32_t width = nearestPowerOfTwo(shape.width), height = nearestPowerOfTwo(shape.height);
+    if (width == shape.width && height == shape.height)
+        return "";
+    std::string resize = "-resize '" + std::to_string(width) + "x" + std::to_string(height) + "!'";
+    return "its sides are not both powers of two, and older OpenGL drivers take nothing else; to resize it to " +
+           std::to_string(width) + " x " + std::to_string(height) +
+           ", run: " + convertCommand(shellQuoted(imageMagickFileName(fileName)), resize, fileName);
 }
 
 // Prints the verdict on one file; true when fogseek will use it.
 bool checkFile(const char* fileName)
 {
     BitmapInfo info;
-    memset(&info, 0, sizeof info);
+    BitmapShape shape;
     unsigned char* pixels;
     errno = 0;
-    BitmapVerdict verdict = readBitmap(fileName, &info, &pixels);
+    BitmapVerdict verdict = readBitmap(fileName, &info, &shape, &pixels);
     int savedErrno = errno;
     free(pixels);
-    // The loader fills the header once it has seen the magic and all 54 bytes.
-    bool headerRead = verdict != BITMAP_CANNOT_OPEN && verdict != BITMAP_NOT_REGULAR_FILE &&
-                      verdict != BITMAP_SHORT_HEADERS && verdict != BITMAP_NOT_BMP;
-    std::string shape = headerRead ? " (" + std::to_string(info.biWidth) + " x " + std::to_string(info.biHeight) +
-                                         ", " + std::to_string(info.biBitCount) + " bits per pixel)"
-                                   : "";
     if (verdict == BITMAP_LOADED) {
-        printf("%s: usable%s\n", fileName, shape.c_str());
+        printf("%s: usable%s\n", fileName, shapeText(shape).c_str());
+        std::string warning = sideWarning(fileName, shape);
+        if (!warning.empty())
+            printf("  warning: %s\n", warning.c_str());
         return true;
     }
-    printf("%s: not usable%s: %s\n", fileName, shape.c_str(), refusalLine(fileName, verdict, savedErrno).c_str());
-    printf("  to make a usable one, run: %s\n", remedy(fileName, verdict).c_str());
+    printf("%s: not usable%s: %s\n", fileName, shapeText(shape).c_str(),
+           refusalLine(fileName, verdict, savedErrno).c_str());
+    // No picture can be written where a directory, pipe or device stands.
+    if (verdict != BITMAP_NOT_REGULAR_FILE)
+        printf("  to make a usable one, run: %s\n", remedy(fileName, verdict).c_str());
     return false;
 }
 

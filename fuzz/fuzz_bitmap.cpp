@@ -56,10 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BitmapInfo info;
     memset(&info, UNTOUCHED, sizeof info);
     BitmapInfo untouched = info;
+    BitmapShape shape;
     unsigned char* pixels;
-    BitmapVerdict verdict = readBitmap(inputFile().c_str(), &info, &pixels);
+    BitmapVerdict verdict = readBitmap(inputFile().c_str(), &info, &shape, &pixels);
     if ((verdict == BITMAP_LOADED) != (pixels != nullptr))
         fail("the verdict and the buffer disagree");
+    bool shortHeader = shape.headerSizeRead && shape.headerSize < sizeof(BitmapInfo);
+    if (shortHeader != (verdict == BITMAP_CORE_HEADER || verdict == BITMAP_SHORT_INFO_HEADER))
+        fail("a header shorter than BitmapInfo and the verdict disagree");
 
     bool headerSeen = size >= HEADERS_SIZE && data[0] == 'B' && data[1] == 'M';
     if (headerSeen && memcmp(&info, data + FILE_HEADER_SIZE, sizeof info) != 0)
@@ -71,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (info.biWidth < 1 || info.biHeight < 1 || info.biWidth > BITMAP_MAX_DIMENSION ||
         info.biHeight > BITMAP_MAX_DIMENSION)
         fail("a buffer came back for a picture the upload cannot take");
+    if (!shape.sizeRead || shape.width != info.biWidth || shape.height != info.biHeight ||
+        shape.bitCount != info.biBitCount)
+        fail("the shape of a loaded picture is not its info header's");
 
     // The last byte the upload reads; AddressSanitizer stops here when the
     // buffer is shorter than the padded rows.

@@ -3,7 +3,12 @@
 #include "app/bitmap.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +27,32 @@ constexpr size_t INFO_HEADER_SIZE = sizeof(BitmapInfo);
 constexpr size_t HEADERS_SIZE = FILE_HEADER_SIZE + INFO_HEADER_SIZE;
 constexpr size_t MAGIC_OFFSET = 0;
 constexpr size_t PIXEL_OFFSET_FIELD = 10;
+// Where each header kind keeps the fields of BitmapShape, from the file's start.
+constexpr size_t HEADER_SIZE_FIELD = FILE_HEADER_SIZE;
+constexpr uint32_t CORE_HEADER_SIZE = 12;
+constexpr size_t CORE_WIDTH_FIELD = 18;
+constexpr size_t CORE_HEIGHT_FIELD = 20;
+constexpr size_t CORE_BIT_COUNT_FIELD = 24;
+constexpr size_t CORE_HEADERS_SIZE = FILE_HEADER_SIZE + CORE_HEADER_SIZE;
+// The shortest header that holds the 40-byte layout's width, height, planes
+// and depth (OS/2 2.x writers may cut theirs to this).
+constexpr uint32_t SHORTEST_INFO_LAYOUT = 16;
+constexpr size_t INFO_WIDTH_FIELD = 18;
+constexpr size_t INFO_HEIGHT_FIELD = 22;
+constexpr size_t INFO_BIT_COUNT_FIELD = 28;
+constexpr size_t INFO_SHAPE_END = INFO_BIT_COUNT_FIELD + sizeof(uint16_t);
 constexpr uint16_t BMP_MAGIC = 0x4D42;  // "BM"
 constexpr uint16_t RGB_BITS = 24;
 constexpr uint32_t UNCOMPRESSED = 0;
 constexpr int BYTES_PER_PIXEL = 3;
 constexpr int64_t ROW_ALIGNMENT = 4;
+// The rows of the largest picture accepted, 3 x 4096 bytes each, which need
+// no padding. No biSizeImage and no file length, however large, gets a larger
+// buffer: bytes past the rows are never drawn.
+constexpr int64_t LARGEST_PIXEL_BLOCK =
+    int64_t{BYTES_PER_PIXEL} * BITMAP_MAX_DIMENSION * BITMAP_MAX_DIMENSION;
+static_assert(int64_t{BYTES_PER_PIXEL} * BITMAP_MAX_DIMENSION % ROW_ALIGNMENT == 0,
+              "the largest picture's rows carry no padding");
 
 uint16_t readLittle16(const unsigned char* p)
 {
@@ -69,7 +95,8 @@ int64_t rowStride(const BitmapInfo& info)
 
 // How many pixel bytes to read from a file of `fileLength` bytes: the
 // rows the upload reads at least, and no more than biSizeImage (0 meaning
-// "exactly the rows") nor than the file holds after the pixel offset.
+// "exactly the rows"), nor than the file holds after the pixel offset, nor
+// than the largest picture's rows.
 BitmapVerdict judgePixelBlock(const BitmapInfo& info, uint32_t pixelOffset, int64_t fileLength, size_t* size)
 {
     int64_t needed = rowStride(info) * info.biHeight;
@@ -81,7 +108,8 @@ BitmapVerdict judgePixelBlock(const BitmapInfo& info, uint32_t pixelOffset, int6
     if (held < needed)
         return BITMAP_TRUNCATED;
     int64_t take = info.biSizeImage == 0 ? needed : info.biSizeImage;
-    *size = static_cast<size_t>(take < held ? take : held);
+    take = take < held ? take : held;
+    *size = static_cast<size_t>(take < LARGEST_PIXEL_BLOCK ? take : LARGEST_PIXEL_BLOCK);
     return BITMAP_LOADED;
 }
 
@@ -106,18 +134,56 @@ void convertToRgb(unsigned char* pixels, size_t size, const BitmapInfo& info)
         swapRedBlue(pixels + row * rowStride(info), static_cast<size_t>(rowBytes(info)));
 }
 
+// The shape as the header's own kind lays it out, from the `got` bytes read.
+BitmapShape readShape(const unsigned char* header, size_t got)
+{
+    BitmapShape shape{};
+    if (got < HEADER_SIZE_FIELD + sizeof shape.headerSize)
+        return shape;
+    shape.headerSizeRead = true;
+    shape.headerSize = readLittle32(header + HEADER_SIZE_FIELD);
+    if (shape.headerSize == CORE_HEADER_SIZE && got >= CORE_HEADERS_SIZE) {
+        shape.sizeRead = true;
+        shape.width = readLittle16(header + CORE_WIDTH_FIELD);
+        shape.height = readLittle16(header + CORE_HEIGHT_FIELD);
+        shape.bitCount = readLittle16(header + CORE_BIT_COUNT_FIELD);
+    } else if (shape.headerSize >= SHORTEST_INFO_LAYOUT && got >= INFO_SHAPE_END) {
+        shape.sizeRead = true;
+        shape.width = static_cast<int32_t>(readLittle32(header + INFO_WIDTH_FIELD));
+        shape.height = static_cast<int32_t>(readLittle32(header + INFO_HEIGHT_FIELD));
+        shape.bitCount = readLittle16(header + INFO_BIT_COUNT_FIELD);
+    }
+    return shape;
+}
+
+// A header shorter than BitmapInfo would have the rest of its 40 bytes read
+// from the palette or the pixels. The 12-byte kind, with 16-bit sizes, is
+// still written (ImageMagick's BMP2), so it is named apart.
+BitmapVerdict judgeHeaderKind(const BitmapShape& shape)
+{
+    if (!shape.headerSizeRead || shape.headerSize >= INFO_HEADER_SIZE)
+        return BITMAP_LOADED;
+    return shape.headerSize == CORE_HEADER_SIZE ? BITMAP_CORE_HEADER : BITMAP_SHORT_INFO_HEADER;
+}
+
 // Everything after the open: the headers, the rules, then one allocation and
 // one read of the pixel block.
-BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, unsigned char** pixels)
+BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, BitmapShape* shape,
+                           unsigned char** pixels)
 {
     unsigned char header[HEADERS_SIZE];
     size_t got = fread(header, 1, sizeof header, file);
     if (got >= 2 && readLittle16(header + MAGIC_OFFSET) != BMP_MAGIC)
         return BITMAP_NOT_BMP;
+    *shape = readShape(header, got);
+    if (got == HEADERS_SIZE)
+        memcpy(info, header + FILE_HEADER_SIZE, INFO_HEADER_SIZE);
+    BitmapVerdict verdict = judgeHeaderKind(*shape);
+    if (verdict != BITMAP_LOADED)
+        return verdict;
     if (got < HEADERS_SIZE)
         return BITMAP_SHORT_HEADERS;
-    memcpy(info, header + FILE_HEADER_SIZE, INFO_HEADER_SIZE);
-    BitmapVerdict verdict = judgeLayout(*info);
+    verdict = judgeLayout(*info);
     size_t size = 0;
     uint32_t pixelOffset = readLittle32(header + PIXEL_OFFSET_FIELD);
     if (verdict == BITMAP_LOADED)
@@ -131,6 +197,7 @@ BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, uns
     unsigned char* block = static_cast<unsigned char*>(malloc(size));
     if (block == nullptr)
         return BITMAP_NO_MEMORY;
+    // The file may have shrunk since it was measured.
     if (fread(block, 1, size, file) != size) {
         free(block);
         return BITMAP_READ_FAILED;
@@ -140,29 +207,97 @@ BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, uns
     return BITMAP_LOADED;
 }
 
+// Why a name could not be opened, told from what stands there; errno stays
+// as the failed open left it, for a caller that explains the refusal.
+BitmapVerdict unopenable(const char* fileName)
+{
+    int openError = errno;
+    struct stat status;
+    bool standsThere = stat(fileName, &status) == 0;
+    errno = openError;
+    return standsThere && (status.st_mode & S_IFMT) != S_IFREG ? BITMAP_NOT_REGULAR_FILE : BITMAP_CANNOT_OPEN;
+}
+
+#ifdef _WIN32
+// Windows keeps no pipes or devices among the files that an open could wait
+// on, and refuses to open a directory, so the C library's open is enough;
+// what was opened is then judged on the open handle, with a 64-bit length.
+BitmapVerdict openRegularFile(const char* fileName, FILE** file, int64_t* length)
+{
+    *file = fopen(fileName, "rb");
+    if (*file == nullptr)
+        return unopenable(fileName);
+    struct _stat64 status;
+    BitmapVerdict verdict = BITMAP_LOADED;
+    if (_fstat64(_fileno(*file), &status) != 0)
+        verdict = BITMAP_CANNOT_OPEN;
+    else if ((status.st_mode & _S_IFMT) != _S_IFREG)
+        verdict = BITMAP_NOT_REGULAR_FILE;
+    if (verdict != BITMAP_LOADED) {
+        fclose(*file);
+        return verdict;
+    }
+    *length = static_cast<int64_t>(status.st_size);
+    return BITMAP_LOADED;
+}
+#else
+// A stream on `fd` whose reads wait for the disk as they would have without
+// O_NONBLOCK; null when that cannot be had.
+FILE* blockingStream(int fd)
+{
+    int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return nullptr;
+    return fdopen(fd, "rb");
+}
+
+// The name is opened once and what it turned out to be is judged on that
+// handle, so nothing can be put in its place between the check and the read.
+// Without O_NONBLOCK a named pipe would hold the open until a writer came;
+// with it, the open returns at once and the pipe is refused like any other
+// non-file. A terminal opened here must not become the controlling one.
+BitmapVerdict openRegularFile(const char* fileName, FILE** file, int64_t* length)
+{
+    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return unopenable(fileName);
+    struct stat status;
+    BitmapVerdict verdict = BITMAP_LOADED;
+    if (fstat(fd, &status) != 0)
+        verdict = BITMAP_CANNOT_OPEN;
+    else if ((status.st_mode & S_IFMT) != S_IFREG)
+        verdict = BITMAP_NOT_REGULAR_FILE;
+    else if ((*file = blockingStream(fd)) == nullptr)
+        verdict = BITMAP_CANNOT_OPEN;
+    if (verdict != BITMAP_LOADED) {
+        close(fd);
+        return verdict;
+    }
+    *length = static_cast<int64_t>(status.st_size);
+    return BITMAP_LOADED;
+}
+#endif
+
 }  // namespace
 
-BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, unsigned char** pixels)
+BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, BitmapShape* shape, unsigned char** pixels)
 {
     *pixels = nullptr;
-    // Only a regular file is opened: opening a named pipe would wait for a
-    // writer for ever, and a device or directory holds no picture anyway.
-    struct stat status;
-    if (stat(fileName, &status) != 0)
-        return BITMAP_CANNOT_OPEN;
-    if ((status.st_mode & S_IFMT) != S_IFREG)
-        return BITMAP_NOT_REGULAR_FILE;
-    FILE* file = fopen(fileName, "rb");
-    if (file == nullptr)
-        return BITMAP_CANNOT_OPEN;
-    BitmapVerdict verdict = readOpenFile(file, static_cast<int64_t>(status.st_size), info, pixels);
+    *shape = BitmapShape{};
+    FILE* file = nullptr;
+    int64_t length = 0;
+    BitmapVerdict verdict = openRegularFile(fileName, &file, &length);
+    if (verdict != BITMAP_LOADED)
+        return verdict;
+    verdict = readOpenFile(file, length, info, shape, pixels);
     fclose(file);
     return verdict;
 }
 
 unsigned char* loadBitmap(const char* fileName, BitmapInfo* info)
 {
+    BitmapShape shape;
     unsigned char* pixels;
-    readBitmap(fileName, info, &pixels);
+    readBitmap(fileName, info, &shape, &pixels);
     return pixels;
 }

@@ -29,6 +29,8 @@ enum BitmapVerdict {
     BITMAP_NOT_REGULAR_FILE,   // a directory, pipe, device or socket
     BITMAP_SHORT_HEADERS,      // ends before the end of the 54 bytes of headers
     BITMAP_NOT_BMP,            // does not start with "BM"
+    BITMAP_CORE_HEADER,        // the 12-byte OS/2 header, whose sizes are 16 bits wide
+    BITMAP_SHORT_INFO_HEADER,  // any other header shorter than the 40 bytes read as BitmapInfo
     BITMAP_NOT_24_BIT,
     BITMAP_COMPRESSED,
     BITMAP_TOP_DOWN,           // a negative height
@@ -41,6 +43,19 @@ enum BitmapVerdict {
     BITMAP_READ_FAILED,
 };
 
+// The picture as the file's own kind of info header lays it out, for a
+// message that has to explain a verdict: BitmapInfo is always the 40-byte
+// layout, which misreads a shorter header. The 40-byte layout's first fields
+// also begin every longer kind (52, 56, 64, 108 and 124 bytes).
+struct BitmapShape {
+    bool headerSizeRead;  // the file reaches the info header's size field
+    uint32_t headerSize;  // that field, which tells the kinds apart
+    bool sizeRead;        // the file reaches the width, height and depth of that kind
+    int32_t width;
+    int32_t height;
+    uint16_t bitCount;
+};
+
 // Textures are drawn on tiles that cover a few hundred pixels of the window at
 // most, and only level 0 is given, filtered linearly: a picture wider or
 // taller than this adds nothing on screen, only load time and memory (at
@@ -50,12 +65,15 @@ constexpr int32_t BITMAP_MAX_DIMENSION = 4096;
 
 // Reads `fileName` as loadBitmap does and says what came of it. On
 // BITMAP_LOADED `*pixels` is loadBitmap's buffer; otherwise it is null. Once
-// the magic matches and the info header is whole, `info` holds it.
-BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, unsigned char** pixels);
+// the magic matches and the info header is whole, `info` holds it; `shape`
+// holds as much of the picture's shape as the file reaches.
+BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, BitmapShape* shape, unsigned char** pixels);
 
 // Returns a malloc'ed buffer the caller frees, or null. Once the magic
 // matches and the info header is whole, `info` holds it, even on failure.
 // The buffer holds biHeight rows of 3 x biWidth bytes, each padded to a
 // multiple of 4, bottom row first: exactly what a GL_RGB upload with the
-// default unpack alignment reads.
+// default unpack alignment reads. It is biSizeImage bytes long when that is
+// more, as far as the file holds them, but never longer than the rows of the
+// largest picture accepted.
 unsigned char* loadBitmap(const char* fileName, BitmapInfo* info);

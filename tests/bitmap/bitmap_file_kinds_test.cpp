@@ -60,7 +60,8 @@ Outcome loadWithWatchdog(const std::string& path)
     auto load = std::async(std::launch::async, [path] {
         BitmapInfo info{};
         unsigned char* pixels = nullptr;
-        BitmapVerdict verdict = readBitmap(path.c_str(), &info, &pixels);
+        BitmapShape shape;
+        BitmapVerdict verdict = readBitmap(path.c_str(), &info, &shape, &pixels);
         free(pixels);
         return Outcome{verdict, pixels != nullptr};
     });

@@ -1,7 +1,8 @@
 // The bitmap loader against files built byte by byte: what it returns for the
 // files it serves, what it refuses, what it leaves in the caller's header
 // record, and how much memory it asks for. This binary is linked with
-// --wrap=malloc so that every allocation the loader makes can be seen or failed.
+// --wrap=malloc and --wrap=free so that every allocation the loader makes can
+// be seen, failed or followed by a change to the file, and its release seen.
 #include "app/bitmap.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "bitmap_test_support.h"
 
 extern "C" void* __real_malloc(size_t size);
+extern "C" void __real_free(void* block);
 
 namespace {
 
@@ -25,10 +28,12 @@ namespace {
 struct MallocSpy {
     bool armed;
     bool fail;
+    void (*afterAllocation)();  // run, unwatched, once a block is allocated
     size_t calls;
     size_t largest;
     void* lastBlock;
     size_t lastSize;
+    bool lastBlockFreed;
 };
 MallocSpy spy;
 
@@ -47,7 +52,20 @@ extern "C" void* __wrap_malloc(size_t size)
     void* block = __real_malloc(size);
     spy.lastBlock = block;
     spy.lastSize = size;
+    spy.lastBlockFreed = false;
+    if (spy.afterAllocation != nullptr) {
+        spy.armed = false;
+        spy.afterAllocation();
+        spy.armed = true;
+    }
     return block;
+}
+
+extern "C" void __wrap_free(void* block)
+{
+    if (spy.armed && block != nullptr && block == spy.lastBlock)
+        spy.lastBlockFreed = true;
+    __real_free(block);
 }
 
 namespace {
@@ -175,7 +193,8 @@ std::vector<GoodCase> goodCases()
         palette.offBits = HEADERS_SIZE + 2 * 4;
         cases.push_back(goodPicture("PaletteBeforePixels", palette));
     }
-    for (uint32_t infoSize : {108u, 124u}) {
+    // Every kind of header from 40 bytes up begins with the same 40 bytes.
+    for (uint32_t infoSize : {52u, 56u, 64u, 108u, 124u}) {
         bmptest::Header longer = header(4, 2, 24);
         longer.infoSize = infoSize;
         longer.offBits = INFO_OFFSET + infoSize;
@@ -355,6 +374,13 @@ std::vector<BadCase> badCases()
         cases.push_back({"SixtyByteFileClaimingSizeImage" + hex(size), sixty, BITMAP_TRUNCATED});
     }
 
+    // Headers shorter than the 40 bytes read, which would be read past.
+    cases.push_back({"CoreHeader24Bit", coreFile(4, 2, 24, picture(4, 2).file), BITMAP_CORE_HEADER});
+    cases.push_back({"CoreHeaderOnly", coreFile(4, 2, 24, {}), BITMAP_CORE_HEADER});
+    for (uint32_t infoSize : {0u, 11u, 13u, 16u, 39u})
+        cases.push_back({"InfoSize" + std::to_string(infoSize), withField32(base, INFO_SIZE, infoSize),
+                         BITMAP_SHORT_INFO_HEADER});
+
     const char* magics[] = {"BN", "MB", "bm", "\0\0"};
     for (const char* magic : magics) {
         Bytes wrong = base;
@@ -388,7 +414,8 @@ TEST_P(MalformedFiles, AreRefusedWithoutOversizedAllocation)
     else
         EXPECT_TRUE(isUntouched(info)) << "info must be left as the caller had it";
     unsigned char* pixels = nullptr;
-    EXPECT_EQ(readBitmap(path.c_str(), &info, &pixels), c.verdict) << "refused for another reason";
+    BitmapShape shape;
+    EXPECT_EQ(readBitmap(path.c_str(), &info, &shape, &pixels), c.verdict) << "refused for another reason";
     EXPECT_EQ(pixels, nullptr);
     free(pixels);
 }
@@ -420,7 +447,8 @@ TEST(Loader, FailedAllocationStillLeavesTheHeaderInInfo)
     spy = MallocSpy{};
     spy.armed = spy.fail = true;
     unsigned char* pixels = nullptr;
-    BitmapVerdict verdict = readBitmap(path.c_str(), &info, &pixels);
+    BitmapShape shape;
+    BitmapVerdict verdict = readBitmap(path.c_str(), &info, &shape, &pixels);
     spy.armed = false;
     EXPECT_EQ(verdict, BITMAP_NO_MEMORY);
     EXPECT_EQ(pixels, nullptr);
@@ -441,5 +469,190 @@ TEST(Loader, RecordKeepsEarlierFileAfterLaterFailures)
     EXPECT_FALSE(watchedLoad(notBitmapPath, &info).loaded);
     EXPECT_TRUE(sameBytes(info, first.data() + INFO_OFFSET));
 }
+
+// ---------------------------------------------------------------------------
+// Files that change under the loader, and files far larger than a picture.
+
+// The file a watched load reads, and the length it is cut to once the
+// loader has measured it and allocated the buffer for its pixels.
+std::string shrinkPath;
+uintmax_t shrinkLength;
+bool shrunk;
+
+void shrinkFile()
+{
+    std::error_code error;
+    std::filesystem::resize_file(shrinkPath, shrinkLength, error);
+    shrunk = !error;
+}
+
+// Larger than any buffer the C library keeps for a file, so that the pixels
+// still come from the file after the cut rather than from what the header's
+// read brought in with it.
+constexpr int SHRINKING_SIDE = 256;
+constexpr uintmax_t SHRINKING_ROWS = 3 * SHRINKING_SIDE * SHRINKING_SIDE;
+
+struct ShrinkCase {
+    const char* name;
+    uintmax_t length;  // what is left of the file
+};
+
+const ShrinkCase SHRINK_CASES[] = {
+    {"ToNothing", 0},
+    {"ToTheHeaders", HEADERS_SIZE},
+    {"IntoTheLastRow", HEADERS_SIZE + SHRINKING_ROWS - 1},
+};
+
+void PrintTo(const ShrinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShrinkingFiles : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(ShrinkingFiles, FreeTheBufferWhenTheReadComesUpShort)
+{
+    shrinkPath = bmptest::writeTemp(std::string("shrinks-") + GetParam().name + ".bmp",
+                                    bmptest::bmpFile(bmptest::header(SHRINKING_SIDE, SHRINKING_SIDE, 0),
+                                                     bmptest::picture(SHRINKING_SIDE, SHRINKING_SIDE).file));
+    shrinkLength = GetParam().length;
+    shrunk = false;
+    BitmapInfo info = untouchedInfo();
+    BitmapShape shape;
+    unsigned char* pixels = nullptr;
+    spy = MallocSpy{};
+    spy.armed = true;
+    spy.afterAllocation = shrinkFile;
+    BitmapVerdict verdict = readBitmap(shrinkPath.c_str(), &info, &shape, &pixels);
+    spy.armed = false;
+    ASSERT_TRUE(shrunk) << "the file was not cut while the loader held it";
+    EXPECT_EQ(verdict, BITMAP_READ_FAILED);
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(spy.calls, 1u) << "the buffer was never allocated, so the short read went untested";
+    EXPECT_TRUE(spy.lastBlockFreed) << "the buffer of a failed read leaks";
+    free(pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, ShrinkingFiles, ::testing::ValuesIn(SHRINK_CASES),
+                         [](const ::testing::TestParamInfo<ShrinkCase>& p) { return std::string(p.param.name); });
+
+// The rows of the largest picture the loader takes: 4096 rows of 3 x 4096
+// bytes, which need no padding.
+constexpr size_t LARGEST_PIXEL_BLOCK = 3 * (size_t)bmptest::MAX_DIMENSION * bmptest::MAX_DIMENSION;
+// Past the largest block, so that only the loader's own limit holds it back.
+constexpr size_t HELD_PAST_THE_LIMIT = LARGEST_PIXEL_BLOCK + 4096;
+
+struct OverstatedCase {
+    const char* name;
+    uint32_t sizeImage;
+    size_t held;      // pixel bytes in the file, all but the rows left as a hole
+    size_t expected;  // the buffer's length
+};
+
+const OverstatedCase OVERSTATED_CASES[] = {
+    {"SizeImageAllOnes", 0xFFFFFFFF, HELD_PAST_THE_LIMIT, LARGEST_PIXEL_BLOCK},
+    {"SizeImageOnePastTheLimit", (uint32_t)LARGEST_PIXEL_BLOCK + 1, HELD_PAST_THE_LIMIT, LARGEST_PIXEL_BLOCK},
+    {"SizeImageOneShortOfTheLimit", (uint32_t)LARGEST_PIXEL_BLOCK - 1, HELD_PAST_THE_LIMIT, LARGEST_PIXEL_BLOCK - 1},
+};
+
+void PrintTo(const OverstatedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OverstatedPixelBlocks : public ::testing::TestWithParam<OverstatedCase> {};
+
+// A 4 by 4 picture in a file of tens of megabytes, most of it a hole.
+TEST_P(OverstatedPixelBlocks, GetNoMoreThanTheLargestPictureNeeds)
+{
+    const OverstatedCase& c = GetParam();
+    bmptest::Stored rows = bmptest::picture(4, 4);
+    std::string path = bmptest::writeTemp(std::string("overstated-") + c.name + ".bmp",
+                                          bmptest::bmpFile(bmptest::header(4, 4, c.sizeImage), rows.file));
+    std::error_code error;
+    std::filesystem::resize_file(path, HEADERS_SIZE + c.held, error);
+    ASSERT_FALSE(error) << "could not make " << path << " " << c.held << " bytes long: " << error.message();
+    BitmapInfo info = untouchedInfo();
+    LoadResult result = watchedLoad(path, &info);
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.largestRequest, c.expected);
+    ASSERT_EQ(result.pixels.size(), c.expected);
+    EXPECT_TRUE(std::equal(rows.expected.begin(), rows.expected.end(), result.pixels.begin()));
+    EXPECT_TRUE(std::all_of(result.pixels.begin() + (long)rows.expected.size(), result.pixels.end(),
+                            [](unsigned char b) { return b == 0; }))
+        << "the bytes past the rows are not the file's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, OverstatedPixelBlocks, ::testing::ValuesIn(OVERSTATED_CASES),
+                         [](const ::testing::TestParamInfo<OverstatedCase>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
+// The shape each kind of header gives, for the messages that explain a verdict.
+
+struct ShapeCase {
+    std::string name;
+    Bytes file;
+    BitmapVerdict verdict;
+    BitmapShape shape;
+};
+
+std::vector<ShapeCase> shapeCases()
+{
+    using namespace bmptest;
+    const Bytes base = bmpFile(header(4, 2, 0), picture(4, 2).file);
+    bmptest::Header v5 = header(4, 2, 0);
+    v5.infoSize = 124;
+    v5.offBits = INFO_OFFSET + v5.infoSize;
+    // Enough bytes after a core header for the 40 bytes of BitmapInfo.
+    const Bytes filler(40, 0x11);
+    return {
+        {"InfoHeader", base, BITMAP_LOADED, {true, 40, true, 4, 2, 24}},
+        {"V5Header", bmpFile(v5, picture(4, 2).file), BITMAP_LOADED, {true, 124, true, 4, 2, 24}},
+        {"CoreHeader", coreFile(4, 2, 24, picture(4, 2).file), BITMAP_CORE_HEADER, {true, 12, true, 4, 2, 24}},
+        // 16-bit sizes are unsigned, and do not run into each other.
+        {"CoreHeaderWideSides", coreFile(0xFFFF, 0x8001, 8, filler), BITMAP_CORE_HEADER,
+         {true, 12, true, 0xFFFF, 0x8001, 8}},
+        {"CoreHeaderCutBeforeDepth", cut(coreFile(4, 2, 24, filler), 25), BITMAP_CORE_HEADER,
+         {true, 12, false, 0, 0, 0}},
+        {"ShortOs2Header", withField32(base, INFO_SIZE, 16), BITMAP_SHORT_INFO_HEADER, {true, 16, true, 4, 2, 24}},
+        {"HeaderTooShortForSizes", withField32(base, INFO_SIZE, 15), BITMAP_SHORT_INFO_HEADER,
+         {true, 15, false, 0, 0, 0}},
+        {"CutBeforeDepth", cut(base, BIT_COUNT + 1), BITMAP_SHORT_HEADERS, {true, 40, false, 0, 0, 0}},
+        {"CutBeforeHeaderSize", cut(base, INFO_SIZE + 3), BITMAP_SHORT_HEADERS, {false, 0, false, 0, 0, 0}},
+        {"NotBmp", withField16(base, 0, 0x5050), BITMAP_NOT_BMP, {false, 0, false, 0, 0, 0}},
+    };
+}
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeaderShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(HeaderShapes, AreReadInTheLayoutOfTheirKind)
+{
+    const ShapeCase& c = GetParam();
+    std::string path = bmptest::writeTemp("shape-" + c.name + ".bmp", c.file);
+    BitmapInfo info = untouchedInfo();
+    BitmapShape shape;
+    memset(&shape, UNTOUCHED, sizeof shape);
+    unsigned char* pixels = nullptr;
+    EXPECT_EQ(readBitmap(path.c_str(), &info, &shape, &pixels), c.verdict);
+    free(pixels);
+    EXPECT_EQ(shape.headerSizeRead, c.shape.headerSizeRead);
+    if (c.shape.headerSizeRead) {
+        EXPECT_EQ(shape.headerSize, c.shape.headerSize);
+    }
+    ASSERT_EQ(shape.sizeRead, c.shape.sizeRead);
+    if (c.shape.sizeRead) {
+        EXPECT_EQ(shape.width, c.shape.width);
+        EXPECT_EQ(shape.height, c.shape.height);
+        EXPECT_EQ(shape.bitCount, c.shape.bitCount);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, HeaderShapes, ::testing::ValuesIn(shapeCases()),
+                         [](const ::testing::TestParamInfo<ShapeCase>& p) { return p.param.name; });
 
 }  // namespace

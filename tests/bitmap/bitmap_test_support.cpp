@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t FILE_HEADER_SIZE = 14;
 constexpr size_t INFO_HEADER_SIZE = 40;
+constexpr size_t CORE_HEADER_SIZE = 12;
 constexpr int ROW_ALIGNMENT = 4;
 constexpr unsigned char FILLER_MARK = 0xC0;
 constexpr unsigned char PADDING_MARK = 0xF0;
@@ -64,7 +65,7 @@ Bytes bmpFile(const Header& h, const Bytes& pixels)
     file[1] = 'M';
     put32(file, 2, (uint32_t)file.size());
     put32(file, PIXEL_OFFSET, h.offBits);
-    put32(file, 14, h.infoSize);
+    put32(file, INFO_SIZE, h.infoSize);
     put32(file, WIDTH, (uint32_t)h.width);
     put32(file, HEIGHT, (uint32_t)h.height);
     put16(file, 26, 1);
@@ -77,6 +78,23 @@ Bytes bmpFile(const Header& h, const Bytes& pixels)
     for (size_t i = FILE_HEADER_SIZE + INFO_HEADER_SIZE; i < h.offBits; ++i)
         file[i] = (unsigned char)(FILLER_MARK + i);
     std::copy(pixels.begin(), pixels.end(), file.begin() + h.offBits);
+    return file;
+}
+
+Bytes coreFile(uint16_t width, uint16_t height, uint16_t bitCount, const Bytes& pixels)
+{
+    const size_t headers = FILE_HEADER_SIZE + CORE_HEADER_SIZE;
+    Bytes file(headers + pixels.size());
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(file, 2, (uint32_t)file.size());
+    put32(file, PIXEL_OFFSET, (uint32_t)headers);
+    put32(file, INFO_SIZE, (uint32_t)CORE_HEADER_SIZE);
+    put16(file, 18, width);
+    put16(file, 20, height);
+    put16(file, 22, 1);  // planes
+    put16(file, 24, bitCount);
+    std::copy(pixels.begin(), pixels.end(), file.begin() + headers);
     return file;
 }
 

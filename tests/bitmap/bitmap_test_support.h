@@ -17,6 +17,7 @@ constexpr size_t HEIGHT = 22;
 constexpr size_t BIT_COUNT = 28;
 constexpr size_t COMPRESSION = 30;
 constexpr size_t SIZE_IMAGE = 34;
+constexpr size_t INFO_SIZE = 14;
 
 // The largest width and height the loader takes, stated here on its own so
 // that a change to the loader's limit shows up as a failing test.
@@ -44,6 +45,10 @@ void put32(Bytes& bytes, size_t offset, uint32_t value);
 // The headers, then marked filler bytes up to offBits (the rest of a longer
 // info header, a palette or a gap), then `pixels`.
 Bytes bmpFile(const Header& header, const Bytes& pixels);
+
+// A file with the 12-byte OS/2 core header (16-bit sizes) and `pixels`
+// straight after it.
+Bytes coreFile(uint16_t width, uint16_t height, uint16_t bitCount, const Bytes& pixels);
 
 // One colour channel of the test picture at column x, row y counted from the
 // top; neighbouring pixels differ, and red differs from blue.
