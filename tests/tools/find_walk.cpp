@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "camera_model.h"
+#include "mouse_click.h"
 #include "path/path.h"
 #include "world/clock.h"
 #include "world/turn.h"
@@ -40,8 +41,6 @@ void requestRedisplay() {}
 
 namespace {
 
-// GLUT's number for the left button; the turn step ignores which it is.
-constexpr int LEFT_BUTTON = 0;
 // A walk that has not reached the target by then never will: the seeker
 // either stands still or the target is walled off.
 constexpr int MAX_CLICKS = 60;
@@ -223,7 +222,7 @@ Walk walk(time_t second, bool fogOfWar)
     for (int click = 1; click <= MAX_CLICKS && !sameCell(world.seeker, world.target); ++click) {
         memcpy(fogBefore, world.fogged, sizeof fogBefore);
         Cell from = world.seeker;
-        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
+        clickButton(LEFT_BUTTON);
         if (sameCell(from, world.seeker))
             break;
         w.seeker.push_back(world.seeker);
