@@ -17,6 +17,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/window.h"
 #include "camera_model.h"
 #include "mouse_click.h"
 #include "path/path.h"
@@ -62,9 +63,6 @@ constexpr double HIDDEN_SEEKER_PENALTY = 15.0;
 constexpr int STILL_AFTER_BEND = 2;
 constexpr int STILL_LATEST_AFTER_BEND = 4;
 
-// The program's window.
-constexpr double WINDOW_WIDTH = 800.0;
-constexpr double WINDOW_HEIGHT = 600.0;
 constexpr double CELL_CENTRE = CAMERA_CELL_CENTRE;
 // A point this close to the window's border counts as out of the picture.
 constexpr double BORDER_PIXELS = 40.0;
