@@ -10,17 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "app/window.h"
+#include "render/scene.h"
 
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
-constexpr int WINDOW_X = 10;
-constexpr int WINDOW_Y = 10;
-constexpr unsigned DISPLAY_MODE = GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH;
-constexpr GLfloat CLEAR_GREY = 0.6f;
-constexpr int FIRST_SPIN_DELAY_MS = 5;
-constexpr int SPIN_DELAY_MS = 1;
-constexpr float FULL_TURN = 360.0f;
+namespace {
 
 float spinAngle = 0.0f;
 long ticks = 0;
@@ -43,10 +36,10 @@ void onSpinTimer(int value)
         return;
     if (ticks++ == 0)
         firstTick = std::chrono::steady_clock::now();
-    float a = spinAngle + 1.0f;
+    float a = spinAngle + SPIN_PER_TICK;
     spinAngle = a > FULL_TURN ? 0.0f : a;
     glutPostRedisplay();
-    glutTimerFunc(SPIN_DELAY_MS, onSpinTimer, 0);
+    glutTimerFunc(SPIN_TIMER_DELAY_MS, onSpinTimer, 0);
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ int main(int argc, char** argv)
         // Closing the window must come back here to report, not end the process.
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     }
-    glClearColor(CLEAR_GREY, CLEAR_GREY, CLEAR_GREY, 1.0f);
+    glClearColor(CLEAR_COLOUR[0], CLEAR_COLOUR[1], CLEAR_COLOUR[2], CLEAR_COLOUR[3]);
     glutMainLoop();
 
     std::chrono::duration<double> spun = std::chrono::steady_clock::now() - firstTick;

@@ -26,16 +26,13 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "app/window.h"
 #include "bench/program_world.h"
 #include "render/render.h"
+#include "render/scene.h"
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
-constexpr int WINDOW_X = 10;
-constexpr int WINDOW_Y = 10;
-constexpr unsigned DISPLAY_MODE = GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH;
 constexpr double MAP_TIMEOUT_SECONDS = 20.0;
 
 // The crowded terrain is the fullest of the program's worlds for the clock
@@ -50,50 +47,6 @@ constexpr GLfloat FIXED_SPIN = 45.0f;
 // lists may split a shared edge's pixels differently.
 constexpr int CHANNEL_TOLERANCE = 2;
 constexpr double MAX_DIFFERING_SHARE = 0.005;
-
-// The renderer's camera, pawn placement and tables, copied: its own are
-// private to it, and the references must issue exactly what it issues.
-constexpr GLdouble EYE_OFFSET_X = 10.0;
-constexpr GLdouble EYE_HEIGHT = 7.0;
-constexpr GLdouble EYE_OFFSET_Z = 3.0;
-constexpr GLfloat PAWN_LIFT = 0.2f;
-constexpr GLfloat PAWN_HALF_WIDTH = 0.5f;
-constexpr GLfloat CELL_CENTRE = 0.5f;
-constexpr GLfloat CONE_TILT = -90.0f;
-constexpr GLdouble CONE_BASE = 1.0;
-constexpr GLdouble CONE_HEIGHT = 1.0;
-constexpr GLint CONE_SLICES = 4;
-constexpr GLint CONE_STACKS = 10;
-
-const GLfloat GROUND_GREY[4] = {0.7f, 0.7f, 0.7f, 0.7f};
-const GLfloat GROUND_DARK[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-const GLfloat BOX_WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const GLfloat BOX_GREY[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-const GLfloat TARGET_RED[4] = {1.0f, 0.3f, 0.3f, 1.0f};
-const GLfloat SEEKER_BLUE[4] = {0.3f, 0.3f, 1.0f, 1.0f};
-
-struct StripVertex {
-    GLfloat dx, y, dz;
-    GLfloat s, t;
-    const GLfloat* colour;
-};
-
-const StripVertex BOX_STRIP[] = {
-    {0, 1, 0, 0, 0, BOX_WHITE}, {0, 1, 1, 0, 1, BOX_GREY},
-    {1, 1, 0, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_WHITE},
-    {0, 0, 0, 0, 0, BOX_WHITE}, {0, 1, 0, 0, 1, BOX_WHITE},
-    {1, 0, 0, 1, 0, BOX_GREY},  {1, 1, 0, 1, 1, BOX_GREY},
-    {0, 0, 1, 0, 0, BOX_GREY},  {0, 1, 1, 0, 1, BOX_GREY},
-    {1, 0, 1, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_GREY},
-    {1, 0, 0, 0, 0, BOX_GREY},  {1, 0, 1, 0, 1, BOX_GREY},
-    {1, 1, 0, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_GREY},
-};
-
-// The tile's colours are filled in per cell; the origin corner is always grey.
-const StripVertex TILE_STRIP[] = {
-    {0, 0, 0, 0, 0, nullptr}, {0, 0, 1, 0, 1, nullptr},
-    {1, 0, 0, 1, 0, nullptr}, {1, 0, 1, 1, 1, nullptr},
-};
 
 struct ArrayVertex {
     GLfloat s, t;
@@ -132,7 +85,9 @@ const GLfloat* cornerShade(int a, int b)
     return GROUND_GREY;
 }
 
-ArrayVertex arrayVertex(int x, int z, const StripVertex& v, const GLfloat* colour)
+// A vertex of the renderer's strips at cell (x, z); a tile's corner lies on
+// the ground.
+ArrayVertex arrayVertex(int x, int z, const BoxVertex& v, const GLfloat* colour)
 {
     ArrayVertex a;
     a.s = v.s;
@@ -145,6 +100,11 @@ ArrayVertex arrayVertex(int x, int z, const StripVertex& v, const GLfloat* colou
     a.y = v.y;
     a.z = (GLfloat)z + v.dz;
     return a;
+}
+
+ArrayVertex arrayVertex(int x, int z, const TileCorner& v, const GLfloat* colour)
+{
+    return arrayVertex(x, z, BoxVertex{(GLfloat)v.dx, 0.0f, (GLfloat)v.dz, v.s, v.t, colour}, colour);
 }
 
 // A strip of n vertices is n - 2 triangles; every odd one swaps its first two
@@ -170,10 +130,9 @@ void buildArrays()
     for (int x = 0; x < GRID_SIZE; ++x)
         for (int z = 0; z < GRID_SIZE; ++z) {
             std::vector<ArrayVertex> strip;
-            for (const StripVertex& v : TILE_STRIP) {
+            for (const TileCorner& v : TILE_STRIP) {
                 bool origin = v.dx == 0 && v.dz == 0;
-                const GLfloat* colour =
-                    origin ? GROUND_GREY : cornerShade(x + (int)v.dx, z + (int)v.dz);
+                const GLfloat* colour = origin ? GROUND_GREY : cornerShade(x + v.dx, z + v.dz);
                 strip.push_back(arrayVertex(x, z, v, colour));
             }
             appendStrip(ground, strip);
@@ -183,7 +142,7 @@ void buildArrays()
             if (world.walkable[x][z])
                 continue;
             std::vector<ArrayVertex> strip;
-            for (const StripVertex& v : BOX_STRIP)
+            for (const BoxVertex& v : BOX_STRIP)
                 strip.push_back(arrayVertex(x, z, v, v.colour));
             appendStrip(boxes, strip);
         }
@@ -284,7 +243,7 @@ void drawCheapestFrame()
     GLfloat z = (GLfloat)world.seeker.z;
     glColor4fv(GROUND_GREY);
     glBegin(GL_TRIANGLE_STRIP);
-    for (const StripVertex& v : TILE_STRIP) {
+    for (const TileCorner& v : TILE_STRIP) {
         glTexCoord2f(v.s, v.t);
         glVertex3f(x + v.dx, 0.0f, z + v.dz);
     }

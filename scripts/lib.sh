@@ -1,11 +1,27 @@
-# Shared by the project's scripts: installs what is missing from Debian's
-# archive and provides an X display when there is none. Source it from bash.
+#!/usr/bin/env bash
+# Shared by the project's scripts and end-to-end tests: installs what is
+# missing from Debian's archive, provides a private X display, and finds,
+# drives and reads fogseek's window. It is no command of its own: source it
+# from bash (source scripts/lib.sh). Run, it prints this and does nothing.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
+    case "${1:-}" in
+        -h|--help) exit 0 ;;
+        *) exit 2 ;;
+    esac
+fi
 
 FOGSEEK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs; scripts add their own on top.
 FOGSEEK_BUILD_PACKAGES="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libx11-dev"
 FOGSEEK_DISPLAY_PACKAGES="xvfb xauth xdotool x11-utils"
+
+# fail MESSAGE...: ends the script with MESSAGE on stderr, named after it.
+fail() {
+    echo "$(basename "$0"): $*" >&2
+    exit 1
+}
 
 # answer_help "$@": when the first argument asks for help, prints the
 # calling script's opening comment (its usage and what it installs) and
@@ -31,7 +47,8 @@ ensure_packages() {
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null; then
-            echo "$(basename "$0"): missing packages; as root, run: apt-get install ${missing[*]}" >&2
+            echo "$(basename "$0"): missing packages; as root, run:" \
+                "apt-get update && apt-get install ${missing[*]}" >&2
             exit 1
         fi
         sudo="sudo"
@@ -200,14 +217,24 @@ imagemagick_convert() {
     /usr/bin/convert "$@"
 }
 
-# fogseek's one window is found by its title; freeglut's pop-up menu is a
-# window of its own, drawn with a bevel around entries of equal height.
-FOGSEEK_TITLE_PATTERN='^Zorbl lol'
+# fogseek's one window as the program makes it, found by its title, whose
+# start no other window shares; and its right-button menu, which freeglut
+# draws as a window of its own, with a bevel around entries of equal height.
+FOGSEEK_TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
+FOGSEEK_TITLE_PATTERN="^${FOGSEEK_TITLE:0:9}"
+FOGSEEK_WINDOW_X=10
+FOGSEEK_WINDOW_Y=10
 FOGSEEK_WINDOW_WIDTH=800
 FOGSEEK_WINDOW_HEIGHT=600
 FOGSEEK_MENU_PATTERN='^freeglut menu$'
 FOGSEEK_MENU_BEVEL=2
-FOGSEEK_MENU_ENTRIES=3
+FOGSEEK_MENU_LABELS=("Reset Players" "Reset Terrain" "Fog Of War")
+FOGSEEK_MENU_ENTRIES=${#FOGSEEK_MENU_LABELS[@]}
+FOGSEEK_MENU_RESET_PLAYERS=0
+FOGSEEK_MENU_RESET_TERRAIN=1
+FOGSEEK_MENU_FOG_OF_WAR=2
+# How long an unhurried click holds the button down.
+FOGSEEK_SLOW_CLICK_S=0.3
 FOGSEEK_POLL_S=0.02
 
 # find_window PID PATTERN SECONDS: prints the first mapped window whose name
@@ -232,20 +259,53 @@ wait_unmapped() {
     return 1
 }
 
-# choose_menu_entry PID WINDOW ENTRY SECONDS: opens the menu at a random point
-# of the window's upper left quarter, where the whole menu fits, and clicks
-# entry ENTRY (0 on top). Waiting for the menu to appear and to go again
-# proves that fogseek handled both clicks; says on stderr which did not come.
+# open_menu WINDOW X Y SECONDS [ACTION]: right-clicks WINDOW at X,Y (or only
+# presses, with ACTION "mousedown") and waits at most SECONDS for the menu,
+# whose top-left corner lands at the pointer. Sets MENU_WIN, MENU_X, MENU_Y,
+# MENU_WIDTH and MENU_HEIGHT; says on stderr when no menu came. freeglut opens
+# none for a press on the window's top row or left column: it hands that
+# press to the mouse callback instead.
+open_menu() {
+    local deadline=$((SECONDS + $4)) WINDOW X Y WIDTH HEIGHT SCREEN
+    x_call xdotool mousemove --window "$1" "$2" "$3" "${5:-click}" 3 || return 1
+    MENU_WIN=""
+    while [ -z "$MENU_WIN" ]; do
+        [ "$SECONDS" -le "$deadline" ] || { echo "no menu opened within $4 s" >&2; return 1; }
+        sleep "$FOGSEEK_POLL_S"
+        MENU_WIN=$(x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null | head -n 1) || true
+    done
+    eval "$(x_call xdotool getwindowgeometry --shell "$MENU_WIN")"
+    MENU_X=$X MENU_Y=$Y MENU_WIDTH=$WIDTH MENU_HEIGHT=$HEIGHT
+}
+
+# menu_entry_y ENTRY: MENU_ENTRY_Y becomes the middle of entry ENTRY (0 on
+# top) of the menu open_menu found, in the menu window's coordinates.
+menu_entry_y() {
+    local h=$(((MENU_HEIGHT - 2 * FOGSEEK_MENU_BEVEL) / FOGSEEK_MENU_ENTRIES))
+    MENU_ENTRY_Y=$((FOGSEEK_MENU_BEVEL + h * $1 + h / 2))
+}
+
+# The ways a person chooses an entry: a right click opens the menu and a quick
+# or an unhurried left click on the entry chooses it, or the right button is
+# held from the window onto the entry and released there.
+FOGSEEK_MENU_WAYS=(click slow drag)
+
+# choose_menu_entry WINDOW ENTRY SECONDS [WAY [X Y]]: chooses entry ENTRY (0
+# on top) the way WAY (click when not given) with the menu opened at X,Y of
+# WINDOW, by default a random point of its upper left quarter, where the whole
+# menu fits. Waiting for the menu to appear and to go again proves that
+# fogseek handled both; says on stderr which did not come.
 choose_menu_entry() {
-    local pid=$1 window=$2 entry=$3 seconds=$4 menu X Y WIDTH HEIGHT SCREEN WINDOW entry_height
-    # freeglut opens no menu for a press on the window's top row or left
-    # column: it hands that press to the mouse callback instead.
-    x_call xdotool mousemove --window "$window" $((1 + RANDOM % (FOGSEEK_WINDOW_WIDTH / 2))) \
-        $((1 + RANDOM % (FOGSEEK_WINDOW_HEIGHT / 2))) mousedown 3 mouseup 3
-    menu=$(find_window "$pid" "$FOGSEEK_MENU_PATTERN" "$seconds") || { echo "the menu did not open" >&2; return 1; }
-    eval "$(x_call xdotool getwindowgeometry --shell "$menu")"
-    entry_height=$(((HEIGHT - 2 * FOGSEEK_MENU_BEVEL) / FOGSEEK_MENU_ENTRIES))
-    x_call xdotool mousemove $((X + WIDTH / 2)) $((Y + FOGSEEK_MENU_BEVEL + entry_height * entry + entry_height / 2)) \
-        mousedown 1 mouseup 1
-    wait_unmapped "$menu" "$seconds" || { echo "the menu did not close" >&2; return 1; }
+    local window=$1 entry=$2 seconds=$3 way=${4:-click} open=click choose
+    local x=${5:-$((1 + RANDOM % (FOGSEEK_WINDOW_WIDTH / 2)))} y=${6:-$((1 + RANDOM % (FOGSEEK_WINDOW_HEIGHT / 2)))}
+    case "$way" in
+        click) choose=(click 1) ;;
+        slow) choose=(mousedown 1 sleep "$FOGSEEK_SLOW_CLICK_S" mouseup 1) ;;
+        drag) choose=(mouseup 3) open=mousedown ;;
+        *) echo "choose_menu_entry: no way to choose called $way" >&2; return 2 ;;
+    esac
+    open_menu "$window" "$x" "$y" "$seconds" "$open" || return 1
+    menu_entry_y "$entry"
+    x_call xdotool mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" "${choose[@]}" || return 1
+    wait_unmapped "$MENU_WIN" "$seconds" || { echo "the menu did not close within $seconds s" >&2; return 1; }
 }

@@ -1,6 +1,7 @@
 // The entry point: opens the one window, wires every callback and the menu,
 // builds the first world and hands control to GLUT for good.
 #include "app/startup.h"
+#include "app/window.h"
 #include "render/opengl.h"
 #include "render/render.h"
 #include "world/turn.h"
@@ -11,14 +12,6 @@ static_assert(MOUSE_PRESSED == GLUT_DOWN && MOUSE_RELEASED == GLUT_UP,
               "onMouse reads GLUT's button states");
 
 namespace {
-
-constexpr int WINDOW_WIDTH = 800;
-constexpr int WINDOW_HEIGHT = 600;
-constexpr int WINDOW_X = 10;
-constexpr int WINDOW_Y = 10;
-constexpr unsigned DISPLAY_MODE = GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH;
-constexpr int FIRST_SPIN_DELAY_MS = 5;
-const char WINDOW_TITLE[] = "Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!";
 
 struct MenuEntry {
     const char* label;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/bitmap.h"
+#include "app/window.h"
 #include "render/opengl.h"
 #include "world/world.h"
 
@@ -17,7 +18,6 @@ struct ParamValue {
     GLfloat value[4];
 };
 
-const GLfloat CLEAR_COLOUR[4] = {0.6f, 0.6f, 0.6f, 1.0f};
 constexpr GLfloat LIGHT0_QUADRATIC_ATTENUATION = 10.0f;
 
 // The position has w = 0: a directional light, given while the modelview

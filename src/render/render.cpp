@@ -4,6 +4,7 @@
 #include "render/render.h"
 
 #include "render/opengl.h"
+#include "render/scene.h"
 #include "world/turn.h"
 #include "world/world.h"
 
@@ -12,59 +13,6 @@ namespace {
 constexpr GLdouble FRUSTUM_HALF_HEIGHT = 1.0;
 constexpr GLdouble NEAR_PLANE = 2.0;
 constexpr GLdouble FAR_PLANE = 100.0;
-
-// The camera looks at the origin corner of the seeker's cell from here.
-constexpr GLdouble EYE_OFFSET_X = 10.0;
-constexpr GLdouble EYE_HEIGHT = 7.0;
-constexpr GLdouble EYE_OFFSET_Z = 3.0;
-
-constexpr int SPIN_TIMER_DELAY_MS = 1;
-constexpr GLfloat FULL_TURN = 360.0f;
-constexpr GLfloat SPIN_PER_TICK = 1.0f;
-
-constexpr GLfloat PAWN_LIFT = 0.2f;
-constexpr GLfloat PAWN_HALF_WIDTH = 0.5f;
-constexpr GLfloat CELL_CENTRE = 0.5f;
-constexpr GLfloat CONE_TILT = -90.0f;
-constexpr GLdouble CONE_BASE = 1.0;
-constexpr GLdouble CONE_HEIGHT = 1.0;
-constexpr GLint CONE_SLICES = 4;
-constexpr GLint CONE_STACKS = 10;
-
-const GLfloat GROUND_GREY[4] = {0.7f, 0.7f, 0.7f, 0.7f};
-const GLfloat GROUND_DARK[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-const GLfloat BOX_WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const GLfloat BOX_GREY[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-const GLfloat TARGET_RED[4] = {1.0f, 0.3f, 0.3f, 1.0f};
-const GLfloat SEEKER_BLUE[4] = {0.3f, 0.3f, 1.0f, 1.0f};
-
-struct BoxVertex {
-    GLfloat dx, y, dz;
-    GLfloat s, t;
-    const GLfloat* colour;
-};
-
-// Top, the side facing -Z, the side facing +Z and the side facing +X as one
-// strip; the joining triangles it makes fall inside the box or on its +X side.
-const BoxVertex BOX_STRIP[] = {
-    {0, 1, 0, 0, 0, BOX_WHITE}, {0, 1, 1, 0, 1, BOX_GREY},
-    {1, 1, 0, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_WHITE},
-    {0, 0, 0, 0, 0, BOX_WHITE}, {0, 1, 0, 0, 1, BOX_WHITE},
-    {1, 0, 0, 1, 0, BOX_GREY},  {1, 1, 0, 1, 1, BOX_GREY},
-    {0, 0, 1, 0, 0, BOX_GREY},  {0, 1, 1, 0, 1, BOX_GREY},
-    {1, 0, 1, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_GREY},
-    {1, 0, 0, 0, 0, BOX_GREY},  {1, 0, 1, 0, 1, BOX_GREY},
-    {1, 1, 0, 1, 0, BOX_GREY},  {1, 1, 1, 1, 1, BOX_GREY},
-};
-
-struct TileCorner {
-    int dx, dz;
-    GLfloat s, t;
-};
-
-const TileCorner TILE_STRIP[] = {
-    {0, 0, 0, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}, {1, 1, 1, 1},
-};
 
 bool isHidden(int x, int z)
 {

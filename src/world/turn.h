@@ -1,5 +1,5 @@
-// One turn of the demonstration: a released mouse button moves the seeker one
-// step along a freshly planned route.
+// One turn of the demonstration: a mouse button released after this window
+// saw its press moves the seeker one step along a freshly planned route.
 #pragma once
 
 // The button states GLUT hands to the mouse callback (GLUT_DOWN, GLUT_UP);

@@ -12,20 +12,14 @@
 # script and not just a subshell.
 
 set -u
+# The window's title, place and size, the menu and the X helpers.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 CLEAR_RGB=(153 153 153)  # the clear colour 0.6: the sky and every hidden cell
-WINDOW_WIDTH=800
-WINDOW_HEIGHT=600
-WINDOW_X=10
-WINDOW_Y=10
-TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
-
-POLL_SECONDS=0.02
 WINDOW_LIMIT_S=30  # a loaded machine can take seconds to open a software-rendered window
 EXIT_LIMIT_S=30
 MENU_LIMIT_S=10
 FRAME_LIMIT_S=10   # for the picture to change, or to show what a step asks
-X_CALL_LIMIT_S=20  # one X client's whole run: xdotool, the capture, close_window
 
 # The world is chosen by faking the clock: the program seeds its terrain with
 # the second it starts in. The faked clock runs at a fiftieth of real speed,
@@ -49,38 +43,9 @@ e2e_check() {
     echo "ok: $what"
 }
 
-# An X server started without -noreset resets whenever its last client
-# leaves and refuses new connections meanwhile, so a client started just then
-# reports that it cannot open the display. Nothing has reached the server
-# then, so the command is simply run again.
-X_RETRIES=5
-X_REFUSED='open display|open X server'
-
-# x_retry COMMAND...: runs an X client, again while its connection is
-# refused, each run for at most X_CALL_LIMIT_S seconds.
-x_retry() {
-    local i status out
-    for ((i = 1; ; i++)); do
-        out=$(timeout "$X_CALL_LIMIT_S" "$@" 2>"$E2E_WORK/x_retry.err")
-        status=$?
-        if [ "$status" -eq 124 ]; then
-            echo "$1 got no answer from the X server within $X_CALL_LIMIT_S s" >&2
-            return "$status"
-        fi
-        if [ "$status" -eq 0 ] || [ "$i" -ge "$X_RETRIES" ] ||
-            ! grep -qiE "$X_REFUSED" "$E2E_WORK/x_retry.err"; then
-            [ -n "$out" ] && printf '%s\n' "$out"
-            cat "$E2E_WORK/x_retry.err" >&2
-            return "$status"
-        fi
-        echo "note: the X server refused $1 a connection; running it again" >&2
-        sleep "$POLL_SECONDS"
-    done
-}
-
 # xdo ARGS...: one xdotool command (chains included) that must succeed.
 xdo() {
-    x_retry xdotool "$@" || e2e_fail "xdotool $* failed"
+    x_call xdotool "$@" || e2e_fail "xdotool $* failed"
 }
 
 e2e_cleanup() {
@@ -90,7 +55,7 @@ e2e_cleanup() {
     done
     # A script that failed half-way through a click may leave a button down,
     # which would turn the next test's clicks into drags.
-    [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && x_retry xdotool mouseup 1 mouseup 2 mouseup 3
+    [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && x_call xdotool mouseup 1 mouseup 2 mouseup 3
     if [ "$status" -eq 0 ]; then
         rm -rf "$E2E_WORK"
     elif [ "$status" -ne 77 ]; then
@@ -123,7 +88,7 @@ e2e_init() {
 }
 
 e2e_title_windows() {
-    x_retry xdotool search --name '^Zorbl lol' 2>/dev/null
+    x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" 2>/dev/null
 }
 
 # fogseek_start NAME DIR SECOND [ARGS...]: starts fogseek in DIR with ARGS,
@@ -131,27 +96,21 @@ e2e_title_windows() {
 # the real clock), stdout and stderr in NAME.out and NAME.err. Waits for its
 # window to show; sets FS_NAME, FS_PID, FS_WIN, FS_OUT and FS_ERR.
 fogseek_start() {
-    local dir=$2 second=$3 attempt
+    local dir=$2 second=$3
     FS_NAME=$1
     shift 3
     FS_OUT="$E2E_WORK/$FS_NAME.out"
     FS_ERR="$E2E_WORK/$FS_NAME.err"
-    for ((attempt = 1; ; attempt++)); do
-        fogseek_launch "$dir" "$second" "$@" && break
-        # A refused connection is the X server's doing, not the program's.
-        [ "$attempt" -lt "$X_RETRIES" ] && grep -qiE "$X_REFUSED" "$FS_ERR" ||
-            e2e_fail "$FS_NAME: fogseek ended before opening a window: $(cat "$FS_ERR")"
-        echo "note: the X server refused fogseek a connection; starting it again" >&2
-        wait "$FS_PID"
-    done
+    fogseek_launch "$dir" "$second" "$@" ||
+        e2e_fail "$FS_NAME: fogseek ended before opening a window: $(cat "$FS_ERR")"
     local deadline=$((SECONDS + WINDOW_LIMIT_S))
-    until x_retry xdotool search --onlyvisible --name '^Zorbl lol' 2>/dev/null | grep -qx "$FS_WIN"; do
+    until x_call xdotool search --onlyvisible --name "$FOGSEEK_TITLE_PATTERN" 2>/dev/null | grep -qx "$FS_WIN"; do
         [ "$SECONDS" -le "$deadline" ] || e2e_fail "$FS_NAME: window $FS_WIN was not shown within $WINDOW_LIMIT_S s"
-        sleep "$POLL_SECONDS"
+        sleep "$FOGSEEK_POLL_S"
     done
     # Clicks go to the window's centre; a pointer outside it would hand them
     # to the root window.
-    xdo mousemove --window "$FS_WIN" $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2))
+    xdo mousemove --window "$FS_WIN" $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2))
 }
 
 # fogseek_launch DIR SECOND [ARGS...]: one start; fails when fogseek ends
@@ -175,7 +134,7 @@ fogseek_launch() {
         done
         [ -n "$FS_WIN" ] && return 0
         kill -0 "$FS_PID" 2>/dev/null || return 1
-        sleep "$POLL_SECONDS"
+        sleep "$FOGSEEK_POLL_S"
     done
     e2e_fail "$FS_NAME: fogseek opened no window within $WINDOW_LIMIT_S s"
 }
@@ -185,7 +144,7 @@ SHOT_SERIAL=0
 fogseek_shot() {
     SHOT_SERIAL=$((SHOT_SERIAL + 1))
     SHOT="$E2E_WORK/$FS_NAME-$SHOT_SERIAL.ppm"
-    x_retry "$CAPTURE" "$FS_WIN" "$SHOT" || e2e_fail "$FS_NAME: could not read window $FS_WIN"
+    x_call "$CAPTURE" "$FS_WIN" "$SHOT" || e2e_fail "$FS_NAME: could not read window $FS_WIN"
 }
 
 # fogseek_settle: returns once two frames have reached the window after the
@@ -227,74 +186,41 @@ fogseek_wait_for() {
 fogseek_click() {
     local b
     for b in "$@"; do
-        xdo mousemove --window "$FS_WIN" $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2)) click "$b"
+        xdo mousemove --window "$FS_WIN" $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2)) click "$b"
     done
 }
 
 e2e_visible_menus() {
-    x_retry xdotool search --onlyvisible --name '^freeglut menu$' 2>/dev/null
+    x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null
 }
 
-# menu_open X Y [BUTTON_ACTION]: right-clicks the window at X,Y (or only
-# presses, with "mousedown") and waits for the pop-up menu. Sets MENU_WIN,
-# MENU_X, MENU_Y, MENU_WIDTH and MENU_HEIGHT.
+# menu_open X Y [ACTION]: right-clicks the window at X,Y (or only presses,
+# with "mousedown") and waits for the pop-up menu; see open_menu.
 menu_open() {
-    xdo mousemove --window "$FS_WIN" "$1" "$2" "${3:-click}" 3
-    local deadline=$((SECONDS + MENU_LIMIT_S))
-    MENU_WIN=""
-    while [ "$SECONDS" -le "$deadline" ]; do
-        MENU_WIN=$(e2e_visible_menus | head -n 1)
-        [ -n "$MENU_WIN" ] && break
-        sleep "$POLL_SECONDS"
-    done
-    [ -n "$MENU_WIN" ] || e2e_fail "$FS_NAME: a right click showed no freeglut menu within $MENU_LIMIT_S s"
-    local WINDOW X Y WIDTH HEIGHT SCREEN
-    eval "$(xdo getwindowgeometry --shell "$MENU_WIN")"
-    MENU_X=$X MENU_Y=$Y MENU_WIDTH=$WIDTH MENU_HEIGHT=$HEIGHT
+    open_menu "$FS_WIN" "$1" "$2" "$MENU_LIMIT_S" "${3:-click}" ||
+        e2e_fail "$FS_NAME: a right click at ($1, $2) showed no freeglut menu"
 }
-
-# The menu's entries share its height equally inside a 2-pixel bevel.
-MENU_BEVEL=2
-MENU_ENTRIES=3
-MENU_RESET_PLAYERS=0
-MENU_RESET_TERRAIN=1
-MENU_FOG_OF_WAR=2
 
 menu_wait_closed() {
-    local deadline=$((SECONDS + MENU_LIMIT_S))
-    while [ "$SECONDS" -le "$deadline" ]; do
-        [ -z "$(e2e_visible_menus)" ] && return 0
-        sleep "$POLL_SECONDS"
-    done
-    e2e_fail "$FS_NAME: the menu stayed open for $MENU_LIMIT_S s"
+    wait_unmapped "$MENU_WIN" "$MENU_LIMIT_S" || e2e_fail "$FS_NAME: the menu stayed open for $MENU_LIMIT_S s"
 }
 
-# menu_entry_y ENTRY: MENU_ENTRY_Y becomes the middle of entry ENTRY (0 at
-# the top), in the menu window's coordinates.
-menu_entry_y() {
-    local h=$(((MENU_HEIGHT - 2 * MENU_BEVEL) / MENU_ENTRIES))
-    MENU_ENTRY_Y=$((MENU_BEVEL + h * $1 + h / 2))
-}
-
-# menu_choose ENTRY: chooses entry ENTRY (0 at the top) the way GLUT menus
-# are meant to be used: press the right button, drag onto the entry, release
-# it there. A left click on an entry would do too, but the toolkit closes the
-# menu on the press, and when the release comes after that it lands on the
-# window and steps the seeker (turn.sh shows it); this gesture never does.
+# menu_choose ENTRY [WAY]: chooses entry ENTRY (0 at the top) with the menu
+# opened at the window's centre, by default the way GLUT menus are meant to be
+# used: press the right button, drag onto the entry, release it there.
 menu_choose() {
-    menu_open $((WINDOW_WIDTH / 2)) $((WINDOW_HEIGHT / 2)) mousedown
-    menu_entry_y "$1"
-    xdo mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" mouseup 3
-    menu_wait_closed
+    choose_menu_entry "$FS_WIN" "$1" "$MENU_LIMIT_S" "${2:-drag}" \
+        $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2)) ||
+        e2e_fail "$FS_NAME: choosing entry $1 of the menu (${2:-drag}) failed"
 }
 
 # fogseek_close: sends WM_DELETE_WINDOW and checks that fogseek ends with
 # status 0 having printed nothing.
 fogseek_close() {
     local status deadline=$((SECONDS + EXIT_LIMIT_S))
-    x_retry "$CLOSE_WINDOW" "$FS_WIN" || e2e_fail "$FS_NAME: close_window failed"
+    x_call "$CLOSE_WINDOW" "$FS_WIN" || e2e_fail "$FS_NAME: close_window failed"
     while kill -0 "$FS_PID" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
-        sleep "$POLL_SECONDS"
+        sleep "$FOGSEEK_POLL_S"
     done
     kill -0 "$FS_PID" 2>/dev/null &&
         e2e_fail "$FS_NAME: fogseek still runs $EXIT_LIMIT_S s after WM_DELETE_WINDOW"
@@ -306,16 +232,28 @@ fogseek_close() {
     echo "ok: $FS_NAME: WM_DELETE_WINDOW ended fogseek with status 0; nothing printed"
 }
 
-# probe_world SECOND STEPS: the world fogseek builds at SECOND, walked STEPS
-# steps by the program's own turn step; PROBE[i] is world_probe's line for
-# step i (see world_probe.cpp).
+# probe_world SECOND EVENT...: the world fogseek builds at SECOND, played
+# through the EVENTs (click, players, terrain, fog: see world_probe.cpp) by
+# the program's own callbacks; PROBE[i] is world_probe's line after event i,
+# PROBE[0] the start.
 probe_world() {
-    local line
+    local second=$1 line
+    shift
     PROBE=()
     while read -r line; do
         PROBE+=("$line")
-    done < <(env TZ=UTC "FAKETIME=@$1" "LD_PRELOAD=$FAKETIME_LIB" "$WORLD_PROBE" "$2" "$WINDOW_WIDTH" "$WINDOW_HEIGHT")
-    [ "${#PROBE[@]}" -eq $(($2 + 1)) ] || e2e_fail "world_probe gave ${#PROBE[@]} lines for $2 steps"
+    done < <(env TZ=UTC "FAKETIME=@$second" "LD_PRELOAD=$FAKETIME_LIB" "$WORLD_PROBE" \
+        "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT" "$@")
+    [ "${#PROBE[@]}" -eq $(($# + 1)) ] || e2e_fail "world_probe gave ${#PROBE[@]} lines for $# events"
+}
+
+# probe_walk SECOND STEPS: probe_world with STEPS clicks.
+probe_walk() {
+    local clicks=() i
+    for ((i = 0; i < $2; i++)); do
+        clicks+=(click)
+    done
+    probe_world "$1" "${clicks[@]}"
 }
 
 # count_clear FILE X0 Y0 X1 Y1: the number of clear-colour pixels in the box.
@@ -325,8 +263,8 @@ count_clear() {
 
 # With the seeker away from the grid's edges the lower half of the window is
 # ground, all drawn with fog of war off and mostly hidden with it on.
-LOWER_HALF=(0 $((WINDOW_HEIGHT / 2)) "$WINDOW_WIDTH" "$WINDOW_HEIGHT")
-LOWER_HALF_PIXELS=$((WINDOW_WIDTH * WINDOW_HEIGHT / 2))
+LOWER_HALF=(0 $((FOGSEEK_WINDOW_HEIGHT / 2)) "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT")
+LOWER_HALF_PIXELS=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT / 2))
 fogged_lower_half() {
     [ "$(count_clear "$1" "${LOWER_HALF[@]}")" -gt $((LOWER_HALF_PIXELS * 4 / 5)) ]
 }

@@ -37,7 +37,7 @@ xdo mouseup 2
 # No settling here: the close arrives while the reset's frame is still due.
 fogseek_start after-terrain-reset "$ASSETS_DIR" "$SECOND"
 fogseek_settle
-menu_choose "$MENU_RESET_TERRAIN"
+menu_choose "$FOGSEEK_MENU_RESET_TERRAIN"
 fogseek_close
 
 # Closed as soon as its window shows, on the real clock.

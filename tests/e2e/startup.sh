@@ -8,14 +8,14 @@ e2e_init "$@"
 
 SECOND='2026-01-01 00:00:26'
 NEXT_SECOND='2026-01-01 00:00:27'
-WINDOW_PIXELS=$((WINDOW_WIDTH * WINDOW_HEIGHT))
+WINDOW_PIXELS=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT))
 
 check_window() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
-    e2e_check "$FS_NAME: the title is exactly '$TITLE'" [ "$(xdo getwindowname "$FS_WIN")" = "$TITLE" ]
+    e2e_check "$FS_NAME: the title is exactly '$FOGSEEK_TITLE'" [ "$(xdo getwindowname "$FS_WIN")" = "$FOGSEEK_TITLE" ]
     eval "$(xdo getwindowgeometry --shell "$FS_WIN")"
-    e2e_check "$FS_NAME: the window is ${WIDTH}x$HEIGHT at ($X, $Y); it must be ${WINDOW_WIDTH}x$WINDOW_HEIGHT at ($WINDOW_X, $WINDOW_Y)" \
-        [ "$WIDTH,$HEIGHT,$X,$Y" = "$WINDOW_WIDTH,$WINDOW_HEIGHT,$WINDOW_X,$WINDOW_Y" ]
+    e2e_check "$FS_NAME: the window is ${WIDTH}x$HEIGHT at ($X, $Y); it must be ${FOGSEEK_WINDOW_WIDTH}x$FOGSEEK_WINDOW_HEIGHT at ($FOGSEEK_WINDOW_X, $FOGSEEK_WINDOW_Y)" \
+        [ "$WIDTH,$HEIGHT,$X,$Y" = "$FOGSEEK_WINDOW_WIDTH,$FOGSEEK_WINDOW_HEIGHT,$FOGSEEK_WINDOW_X,$FOGSEEK_WINDOW_Y" ]
 }
 
 # drawn FILE: a world is in the picture. Whatever the world, the seeker's
@@ -23,7 +23,7 @@ check_window() {
 # fills at most the sky and what lies beyond the grid.
 drawn() {
     local clear blue
-    clear=$(count_clear "$1" 0 0 "$WINDOW_WIDTH" "$WINDOW_HEIGHT")
+    clear=$(count_clear "$1" 0 0 "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT")
     read -r blue _ <<<"$("$PIXELS" pawn "$1" blue)"
     [ "$clear" -lt $((WINDOW_PIXELS * 3 / 4)) ] && [ "$blue" -gt 0 ]
 }
@@ -43,7 +43,7 @@ fogseek_wait_for "a first picture" drawn
 fogseek_close
 
 # Without ground.bmp and box.bmp it still opens, draws, steps and toggles.
-probe_world "$SECOND" 1
+probe_walk "$SECOND" 1
 mkdir -p "$E2E_WORK/empty"
 fogseek_start no-bitmaps "$E2E_WORK/empty" "$SECOND"
 check_window
@@ -52,14 +52,14 @@ expect_step "no bitmaps: the first picture" 0 "$SHOT"
 fogseek_click 1
 fogseek_settle
 expect_step "no bitmaps: a click" 1 "$SHOT"
-menu_choose "$MENU_FOG_OF_WAR"
+menu_choose "$FOGSEEK_MENU_FOG_OF_WAR"
 fogseek_wait_for "fog of war without bitmaps" fogged_lower_half
 echo "ok: no bitmaps: fog of war from the menu hides the ground"
 fogseek_close
 
 # Two starts in the same second build the same world: the same picture but
 # for the spinning pawns. A start one second later, as a control, does not.
-probe_world "$SECOND" 0
+probe_walk "$SECOND" 0
 pawn_masks 0
 first_picture() {  # first_picture NAME SECOND: FIRST becomes its first picture
     fogseek_start "$1" "$ASSETS_DIR" "$2"

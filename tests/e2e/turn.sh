@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The turn step as a user drives it: every release of the left or middle
-# button moves the seeker one cell and the camera with it; a press alone and
-# a right click that opens the menu never do. Where the red pawn appears tells where
-# the seeker stands, checked against world_probe's walk of the same world.
+# The turn step as a user drives it: every click of the left or middle
+# button, of the wheel or of an extra button moves the seeker one cell and the
+# camera with it; a press alone, a right click that opens the menu and a
+# release whose press went to the menu never do. Where the red pawn appears
+# tells where the seeker stands, checked against world_probe's walk of the
+# same world.
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_init "$@"
 
@@ -11,7 +13,7 @@ e2e_init "$@"
 # target in view all along.
 SECOND='2026-01-01 00:00:26'
 STEPS_TO_TARGET=9
-probe_world "$SECOND" $((STEPS_TO_TARGET + 2))
+probe_walk "$SECOND" $((STEPS_TO_TARGET + 2))
 
 # Without bitmaps the ground and the boxes are plain greys, so the only
 # coloured pixels are the pawns', whatever pictures the assets hold.
@@ -33,7 +35,7 @@ expect_step "a left click" 1 "$SHOT"
 moved=$("$PIXELS" diff "$before" "$SHOT")
 # The camera jumps a whole cell, so nearly every ground pixel changes.
 e2e_check "the step moves the picture: $moved pixels changed, against $spin_only from the spin alone" \
-    [ "$moved" -gt $((WINDOW_WIDTH * WINDOW_HEIGHT / 3)) -a "$moved" -gt $((20 * spin_only)) ]
+    [ "$moved" -gt $((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT / 3)) -a "$moved" -gt $((20 * spin_only)) ]
 stepped=$SHOT
 
 xdo mousedown 1
@@ -60,59 +62,60 @@ fogseek_settle
 e2e_check "Escape leaves the menu open" [ -n "$(e2e_visible_menus)" ]
 menu_open 600 450
 e2e_check "a right click off the open menu moves it to the pointer" \
-    [ "$MENU_X,$MENU_Y" = "$((WINDOW_X + 600)),$((WINDOW_Y + 450))" ]
+    [ "$MENU_X,$MENU_Y" = "$((FOGSEEK_WINDOW_X + 600)),$((FOGSEEK_WINDOW_Y + 450))" ]
 fogseek_settle
 expect_step "Escape and a right click with the menu open" 3 "$SHOT"
 
-# A left click off the open menu closes it, and its release, which no
-# longer belongs to the menu, reaches the window as one step.
+# A left click off the open menu closes it on the press; the release then
+# reaches the window, which never saw its press, and steps nothing.
 xdo mousemove --window "$FS_WIN" 100 100 click 1
 menu_wait_closed
 fogseek_settle
-expect_step "a left click off the open menu closes it and steps once" 4 "$SHOT"
+expect_step "a left click off the open menu closes it without a step" 3 "$SHOT"
 
 # Choosing entries by dragging onto them with the right button steps
 # nothing: fog of war on and off again.
-menu_choose "$MENU_FOG_OF_WAR"
-menu_choose "$MENU_FOG_OF_WAR"
+menu_choose "$FOGSEEK_MENU_FOG_OF_WAR"
+menu_choose "$FOGSEEK_MENU_FOG_OF_WAR"
 fogseek_settle
-expect_step "two entries chosen with the right button" 4 "$SHOT"
+expect_step "two entries chosen with the right button" 3 "$SHOT"
 
-# A left click on an entry chooses it on the press, which also closes the
-# menu; a release that comes after that lands on the window and steps, as a
-# person's unhurried click does. The entry is "Reset Terrain": within the
-# same second it draws the same boxes, and the one it keeps this time, on
-# the seeker's first cell (8, 7), lies off the rest of the route.
-menu_open 400 300
-menu_entry_y "$MENU_RESET_TERRAIN"
-xdo mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" mousedown 1
-menu_wait_closed
-fogseek_settle
-expect_step "a left press on an entry" 4 "$SHOT"
-xdo mouseup 1
-fogseek_settle
-expect_step "the release of a left click on an entry" 5 "$SHOT"
-
-# The same goes for the right button: pressed on an entry of the open menu
-# it chooses and closes, and the release after that reaches the window as
-# any release does. Only while the menu is up is the right button the menu's.
-menu_open 400 300
-menu_entry_y "$MENU_RESET_TERRAIN"
-xdo mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" mousedown 3
-menu_wait_closed
-fogseek_settle
-expect_step "a right press on an entry of the open menu" 5 "$SHOT"
-xdo mouseup 3
-fogseek_settle
-expect_step "the right release after the menu closed" 6 "$SHOT"
+# A press on an entry of the open menu, with either button, chooses it and
+# closes the menu; the release that comes after that lands on the window,
+# which never saw the press, and steps nothing. The entry is "Reset Terrain":
+# within the same second it draws the same boxes, and the one it keeps this
+# time, on the seeker's first cell (8, 7), lies off the rest of the route.
+for button in 1 3; do
+    menu_open 400 300
+    menu_entry_y "$FOGSEEK_MENU_RESET_TERRAIN"
+    xdo mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" mousedown "$button"
+    menu_wait_closed
+    fogseek_settle
+    expect_step "button $button pressed on an entry" 3 "$SHOT"
+    xdo mouseup "$button"
+    fogseek_settle
+    expect_step "the release of button $button after it chose an entry" 3 "$SHOT"
+done
 
 # Quick clicks in one burst: one step for each release, none lost.
 xdo click --repeat 2 --delay 30 1
 fogseek_settle
-expect_step "two quick left clicks" 8 "$SHOT"
+expect_step "two quick left clicks" 5 "$SHOT"
 fogseek_click 2
 fogseek_settle
-expect_step "a middle click onto the target" "$STEPS_TO_TARGET" "$SHOT"
+expect_step "a middle click" 6 "$SHOT"
+
+# The wheel's notches come as presses and releases of buttons 4 and 5, and
+# buttons past the wheel (8, back on many mice) come as clicks too.
+fogseek_click 4
+fogseek_settle
+expect_step "a notch of the wheel up" 7 "$SHOT"
+fogseek_click 5
+fogseek_settle
+expect_step "a notch of the wheel down" 8 "$SHOT"
+fogseek_click 8
+fogseek_settle
+expect_step "an extra button onto the target" "$STEPS_TO_TARGET" "$SHOT"
 
 # On the target the seeker stays put. Both pawns then share a cell; the
 # target's is drawn first, and the seeker's, at the very same depth, loses

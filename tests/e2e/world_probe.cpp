@@ -1,22 +1,27 @@
 // Rebuilds the world that fogseek makes at the current (faked) second and
-// walks it with the program's own turn step, printing where the target's pawn
-// must appear on screen after each step, so the end-to-end tests can tell from
-// a screenshot how many steps the real program took.
+// plays a list of events on it with the program's own turn step and menu
+// callback, printing where the pawns must appear on screen after each, so the
+// end-to-end tests can tell from a screenshot where the real program's seeker
+// stands.
 //
-// Usage: e2e_world_probe STEPS [WIDTH HEIGHT]
-// One line per step 0..STEPS:
-//   STEP SEEKER_X SEEKER_Z TARGET_X TARGET_Z TX TY TPITCH SX SY SPITCH
-// TX/TY: the target pawn's centre in window pixels (row 0 on top); TPITCH:
-// the smallest distance in pixels by which that point would move had the
-// seeker stood on any of its eight neighbouring cells instead, about the
-// width of a cell where the pawn stands. SX/SY/SPITCH: the same for the
-// seeker's pawn, which the camera keeps in one place.
+// Usage: e2e_world_probe WIDTH HEIGHT [EVENT...]
+// EVENT: click (a left press and its release), or a menu entry chosen:
+// players, terrain, fog. One line for the start and one after each event:
+//   STEP SEEKER_X SEEKER_Z TARGET_X TARGET_Z TX TY TPITCH SX SY SPITCH NEXT_X NEXT_Z
+// STEP counts the lines from 0. TX/TY: the target pawn's centre in window
+// pixels (row 0 on top); TPITCH: the smallest distance in pixels by which
+// that point would move had the seeker stood on any of its eight neighbouring
+// cells instead, about the width of a cell where the pawn stands. SX/SY/SPITCH:
+// the same for the seeker's pawn, which the camera keeps in one place.
+// NEXT_X/NEXT_Z: the cell a click would move the seeker to.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "camera_model.h"
-#include "world/turn.h"
+#include "mouse_click.h"
+#include "path/path.h"
 #include "world/world.h"
 
 // The turn step asks for a redraw; there is nothing to redraw here.
@@ -24,11 +29,28 @@ void requestRedisplay() {}
 
 namespace {
 
-// GLUT's number for the left button; the turn step ignores which it is.
-constexpr int LEFT_BUTTON = 0;
+struct EventName {
+    const char* name;
+    int menuValue;  // CLICK for a click
+};
 
-constexpr int DEFAULT_WIDTH = 800;
-constexpr int DEFAULT_HEIGHT = 600;
+constexpr int CLICK = -1;
+
+const EventName EVENTS[] = {
+    {"click", CLICK},
+    {"players", MENU_RESET_PLAYERS},
+    {"terrain", MENU_RESET_TERRAIN},
+    {"fog", MENU_FOG_OF_WAR},
+};
+
+// The event named NAME, or nullptr.
+const EventName* findEvent(const char* name)
+{
+    for (const EventName& e : EVENTS)
+        if (strcmp(e.name, name) == 0)
+            return &e;
+    return nullptr;
+}
 
 double pitch(Cell seeker, Cell pawn, int width, int height)
 {
@@ -49,28 +71,37 @@ void printStep(int step, int width, int height)
     Cell s = world.seeker, t = world.target;
     Pixel tp = projectPawn(s, t, width, height);
     Pixel sp = projectPawn(s, s, width, height);
-    printf("%d %d %d %d %d %.1f %.1f %.1f %.1f %.1f %.1f\n", step, s.x, s.z, t.x, t.z, tp.x, tp.y,
-           pitch(s, t, width, height), sp.x, sp.y, pitch(s, s, width, height));
+    Cell next = findNextStep(s, t);
+    printf("%d %d %d %d %d %.1f %.1f %.1f %.1f %.1f %.1f %d %d\n", step, s.x, s.z, t.x, t.z, tp.x,
+           tp.y, pitch(s, t, width, height), sp.x, sp.y, pitch(s, s, width, height), next.x, next.z);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4) {
-        fprintf(stderr, "usage: e2e_world_probe STEPS [WIDTH HEIGHT]\n");
+    if (argc < 3) {
+        fprintf(stderr, "usage: e2e_world_probe WIDTH HEIGHT [click|players|terrain|fog]...\n");
         return 2;
     }
-    int steps = atoi(argv[1]);
-    int width = argc == 4 ? atoi(argv[2]) : DEFAULT_WIDTH;
-    int height = argc == 4 ? atoi(argv[3]) : DEFAULT_HEIGHT;
+    int width = atoi(argv[1]);
+    int height = atoi(argv[2]);
+    for (int i = 3; i < argc; ++i)
+        if (findEvent(argv[i]) == nullptr) {
+            fprintf(stderr, "e2e_world_probe: unknown event %s\n", argv[i]);
+            return 2;
+        }
     // The program's own start: terrain first, it seeds what the pawns draw.
     resetTerrain();
     resetPlayers();
     printStep(0, width, height);
-    for (int step = 1; step <= steps; ++step) {
-        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
-        printStep(step, width, height);
+    for (int i = 3; i < argc; ++i) {
+        const EventName* e = findEvent(argv[i]);
+        if (e->menuValue == CLICK)
+            clickButton(LEFT_BUTTON);
+        else
+            onMenu(e->menuValue);
+        printStep(i - 2, width, height);
     }
     return 0;
 }

@@ -17,7 +17,9 @@
 #include <ctime>
 #include <vector>
 
+#include "app/window.h"
 #include "camera_model.h"
+#include "mouse_click.h"
 #include "path/path.h"
 #include "world/clock.h"
 #include "world/turn.h"
@@ -40,8 +42,6 @@ void requestRedisplay() {}
 
 namespace {
 
-// GLUT's number for the left button; the turn step ignores which it is.
-constexpr int LEFT_BUTTON = 0;
 // A walk that has not reached the target by then never will: the seeker
 // either stands still or the target is walled off.
 constexpr int MAX_CLICKS = 60;
@@ -63,9 +63,6 @@ constexpr double HIDDEN_SEEKER_PENALTY = 15.0;
 constexpr int STILL_AFTER_BEND = 2;
 constexpr int STILL_LATEST_AFTER_BEND = 4;
 
-// The program's window.
-constexpr double WINDOW_WIDTH = 800.0;
-constexpr double WINDOW_HEIGHT = 600.0;
 constexpr double CELL_CENTRE = CAMERA_CELL_CENTRE;
 // A point this close to the window's border counts as out of the picture.
 constexpr double BORDER_PIXELS = 40.0;
@@ -223,7 +220,7 @@ Walk walk(time_t second, bool fogOfWar)
     for (int click = 1; click <= MAX_CLICKS && !sameCell(world.seeker, world.target); ++click) {
         memcpy(fogBefore, world.fogged, sizeof fogBefore);
         Cell from = world.seeker;
-        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
+        clickButton(LEFT_BUTTON);
         if (sameCell(from, world.seeker))
             break;
         w.seeker.push_back(world.seeker);

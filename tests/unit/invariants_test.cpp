@@ -28,6 +28,8 @@ constexpr int EVENTS = 10000;
 constexpr unsigned PLAY_SEED = 8675309;
 constexpr int CURSOR_REACH = 2000;
 const int INVALID_MENU_VALUES[] = {-1, 3, 4, 100, INT_MIN, INT_MAX};
+// The buttons the random play uses: left, middle and right.
+constexpr int BUTTON_COUNT = 3;
 
 enum class Kind { Press, Release, Menu };
 
@@ -37,13 +39,15 @@ struct Event {
     int menuValue;
 };
 
-// Mostly releases, so that the seeker walks far between resets; presses of
-// every button in between; the menu's entries and some values it never sends.
+// Mostly releases, so that the seeker walks far between resets, and presses
+// of every button in between, so that some releases follow their own press and
+// others come alone, as after a menu choice; the menu's entries and some
+// values it never sends.
 Event randomEvent(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> cursor(-CURSOR_REACH, CURSOR_REACH);
-    Event e{Kind::Release, (int)(rng() % 3), cursor(rng), cursor(rng), 0};
+    Event e{Kind::Release, (int)(rng() % BUTTON_COUNT), cursor(rng), cursor(rng), 0};
     int roll = percent(rng);
     if (roll < 30)
         e.kind = Kind::Press;
@@ -63,12 +67,26 @@ Event randomEvent(std::mt19937& rng)
     return e;
 }
 
+// The presses the play has made and not yet released: a release steps only
+// after its own press.
+bool held[BUTTON_COUNT];
+
 void apply(const Event& e)
 {
     if (e.kind == Kind::Menu)
         onMenu(e.menuValue);
     else
         onMouse(e.button, e.kind == Kind::Press ? MOUSE_PRESSED : MOUSE_RELEASED, e.x, e.y);
+}
+
+// Whether event E is a release that takes a step; keeps `held` up to date.
+bool isStep(const Event& e)
+{
+    if (e.kind == Kind::Menu)
+        return false;
+    bool step = e.kind == Kind::Release && held[e.button];
+    held[e.button] = e.kind == Kind::Press;
+    return step;
 }
 
 bool isMenu(const Event& e, int value)
@@ -78,7 +96,7 @@ bool isMenu(const Event& e, int value)
 
 // The rules that hold at every moment after start-up, and how one event may
 // change the record `prev` into the current one.
-void checkAfter(const World& prev, const Event& e, int redisplaysBefore)
+void checkAfter(const World& prev, const Event& e, bool step, int redisplaysBefore)
 {
     const World& w = world;
     const bool terrainReset = isMenu(e, MENU_RESET_TERRAIN);
@@ -120,7 +138,7 @@ void checkAfter(const World& prev, const Event& e, int redisplaysBefore)
     if (!playersReset) {
         ASSERT_EQ(prev.target, w.target);
     }
-    if (e.kind == Kind::Release) {
+    if (step) {
         ASSERT_TRUE(withinOne(prev.seeker, w.seeker)) << "the seeker jumped";
     } else if (!playersReset) {
         ASSERT_EQ(prev.seeker, w.seeker);
@@ -129,7 +147,7 @@ void checkAfter(const World& prev, const Event& e, int redisplaysBefore)
     ASSERT_EQ(prev.spinAngle, w.spinAngle);
     ASSERT_EQ(prev.boxTexture, w.boxTexture);
     ASSERT_EQ(prev.groundTexture, w.groundTexture);
-    ASSERT_EQ(redisplaysBefore + (e.kind == Kind::Release ? 1 : 0), redisplays);
+    ASSERT_EQ(redisplaysBefore + (step ? 1 : 0), redisplays);
 }
 
 TEST(Invariants, HoldUnderRandomPlay)
@@ -150,10 +168,11 @@ TEST(Invariants, HoldUnderRandomPlay)
         copyRecord(prev, world);
         int redisplaysBefore = redisplays;
         apply(e);
+        bool step = isStep(e);
         SCOPED_TRACE(::testing::Message() << "event " << i << ": kind " << (int)e.kind
                                           << ", button " << e.button << ", menu " << e.menuValue);
-        ASSERT_NO_FATAL_FAILURE(checkAfter(prev, e, redisplaysBefore));
-        if (prev.seeker != world.seeker && e.kind == Kind::Release)
+        ASSERT_NO_FATAL_FAILURE(checkAfter(prev, e, step, redisplaysBefore));
+        if (prev.seeker != world.seeker && step)
             ++steps;
         if (prev.seeker != prev.target && world.seeker == world.target)
             ++arrivals;

@@ -1,10 +1,12 @@
 // The turn step: what a press and a release do to the world and to redraw
-// requests, the reveal after a step, and walks through the fog.
+// requests, which releases count as clicks, the reveal after a step, and walks
+// through the fog.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
+#include "mouse_click.h"
 #include "path/path.h"
 #include "world/turn.h"
 #include "world/world.h"
@@ -24,12 +26,13 @@ void requestRedisplay()
 
 namespace {
 
-// GLUT's left, middle and right buttons. GLUT never hands the right one, which
-// carries the menu, to onMouse; should it ever, it must act like the others.
-constexpr int LEFT_BUTTON = 0;
-constexpr int MIDDLE_BUTTON = 1;
-constexpr int RIGHT_BUTTON = 2;
-const int BUTTONS[] = {LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON};
+// The right button carries the menu, yet GLUT hands it to onMouse for a click
+// on the window's top row or left column, where it steps like the others. 3
+// and 4 are the wheel's notches, 5 and on the extra buttons.
+constexpr int WHEEL_UP = 3;
+constexpr int WHEEL_DOWN = 4;
+constexpr int EXTRA_BUTTON = 7;
+const int BUTTONS[] = {LEFT_BUTTON, MIDDLE_BUTTON, RIGHT_BUTTON, WHEEL_UP, WHEEL_DOWN, EXTRA_BUTTON};
 
 struct Position {
     int x, y;
@@ -121,6 +124,104 @@ TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
         }
 }
 
+struct MouseEvent {
+    int button, state;
+    bool steps;
+};
+
+struct Pairing {
+    const char* name;
+    std::vector<MouseEvent> events;
+};
+
+constexpr int PRESS = MOUSE_PRESSED;
+constexpr int RELEASE = MOUSE_RELEASED;
+// The highest button X can report (255) as GLUT numbers it.
+constexpr int LAST_BUTTON = 254;
+constexpr int UNKNOWN_STATE = 7;
+
+// Which releases step: only one whose press the window saw, once per press.
+// Every case ends with no press pending, so the cases do not leak into each
+// other.
+const Pairing PAIRINGS[] = {
+    {"a release alone, as after a menu choice", {{LEFT_BUTTON, RELEASE, false}}},
+    {"a right release alone, as after a drag onto an entry", {{RIGHT_BUTTON, RELEASE, false}}},
+    {"a click", {{LEFT_BUTTON, PRESS, false}, {LEFT_BUTTON, RELEASE, true}}},
+    {"a second release after one press",
+     {{MIDDLE_BUTTON, PRESS, false}, {MIDDLE_BUTTON, RELEASE, true}, {MIDDLE_BUTTON, RELEASE, false}}},
+    {"a press reported again while held",
+     {{LEFT_BUTTON, PRESS, false}, {LEFT_BUTTON, PRESS, false}, {LEFT_BUTTON, RELEASE, true}}},
+    {"the release of another button than the one pressed",
+     {{LEFT_BUTTON, PRESS, false}, {MIDDLE_BUTTON, RELEASE, false}, {LEFT_BUTTON, RELEASE, true}}},
+    {"two buttons held, released in the order pressed",
+     {{LEFT_BUTTON, PRESS, false},
+      {MIDDLE_BUTTON, PRESS, false},
+      {LEFT_BUTTON, RELEASE, true},
+      {MIDDLE_BUTTON, RELEASE, true}}},
+    {"two buttons held, released the other way round",
+     {{LEFT_BUTTON, PRESS, false},
+      {MIDDLE_BUTTON, PRESS, false},
+      {MIDDLE_BUTTON, RELEASE, true},
+      {LEFT_BUTTON, RELEASE, true}}},
+    {"a lone release, then a click",
+     {{LEFT_BUTTON, RELEASE, false}, {LEFT_BUTTON, PRESS, false}, {LEFT_BUTTON, RELEASE, true}}},
+    {"wheel notches both ways",
+     {{WHEEL_UP, PRESS, false},
+      {WHEEL_UP, RELEASE, true},
+      {WHEEL_DOWN, PRESS, false},
+      {WHEEL_DOWN, RELEASE, true}}},
+    {"the right button on the top row", {{RIGHT_BUTTON, PRESS, false}, {RIGHT_BUTTON, RELEASE, true}}},
+    {"extra buttons up to the last X names",
+     {{EXTRA_BUTTON, PRESS, false},
+      {EXTRA_BUTTON, RELEASE, true},
+      {LAST_BUTTON, PRESS, false},
+      {LAST_BUTTON, RELEASE, true}}},
+    {"buttons no toolkit names",
+     {{-1, PRESS, false},
+      {-1, RELEASE, false},
+      {LAST_BUTTON + 1, PRESS, false},
+      {LAST_BUTTON + 1, RELEASE, false},
+      {INT_MIN, PRESS, false},
+      {INT_MIN, RELEASE, false},
+      {INT_MAX, PRESS, false},
+      {INT_MAX, RELEASE, false}}},
+    {"a state that is neither press nor release",
+     {{LEFT_BUTTON, PRESS, false}, {LEFT_BUTTON, UNKNOWN_STATE, false}, {LEFT_BUTTON, RELEASE, true}}},
+};
+
+TEST(OnMouse, ReleaseStepsOnlyAfterItsOwnPress)
+{
+    for (const Pairing& c : PAIRINGS) {
+        SCOPED_TRACE(c.name);
+        // Far from the target on open floor, so every click has a step to take.
+        openWorld(Cell{1, 1}, Cell{18, 18}, false);
+        redisplays = 0;
+        int steps = 0;
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            const MouseEvent& e = c.events[i];
+            SCOPED_TRACE(::testing::Message() << "event " << i);
+            World want;
+            copyRecord(want, world);
+            if (e.steps) {
+                want.seeker = findNextStep(world.seeker, world.target);
+                clearBlock(want, want.seeker);
+                ASSERT_NE(world.seeker, want.seeker);
+                ++steps;
+            }
+            onMouse(e.button, e.state, 0, 0);
+            EXPECT_TRUE(sameAsWorld(want));
+            EXPECT_EQ(steps, redisplays);
+        }
+        // Nothing is left pending: no release of any button steps now.
+        World after;
+        copyRecord(after, world);
+        for (int button = -1; button <= LAST_BUTTON + 1; ++button)
+            onMouse(button, RELEASE, 0, 0);
+        EXPECT_TRUE(sameAsWorld(after));
+        EXPECT_EQ(steps, redisplays);
+    }
+}
+
 struct StandStill {
     const char* name;
     Cell seeker, target;
@@ -128,8 +229,8 @@ struct StandStill {
     bool fogOfWar;
 };
 
-// Releases that find no step: the world stays as it is and each still asks
-// for one redraw.
+// Clicks that find no step: the world stays as it is and each release still
+// asks for one redraw.
 const StandStill STAND_STILL[] = {
     {"seeker on the target, fog off", {9, 9}, {9, 9}, {{10, 10, 8, 10}}, false},
     {"seeker on the target, fog on", {9, 9}, {9, 9}, {{10, 10, 8, 10}}, true},
@@ -156,6 +257,7 @@ TEST(OnMouse, NoRouteLeavesTheWorldAndStillRedraws)
         copyRecord(start, world);
         redisplays = 0;
         for (int i = 0; i < RELEASES; ++i) {
+            onMouse(BUTTONS[i % 2], MOUSE_PRESSED, i, i);
             onMouse(BUTTONS[i % 2], MOUSE_RELEASED, i, i);
             EXPECT_TRUE(sameAsWorld(start)) << "release " << i;
             EXPECT_EQ(i + 1, redisplays);
@@ -188,7 +290,7 @@ TEST(OnMouse, StepOntoEdgeRevealsOnlyCellsInsideTheGrid)
         want.seeker = c.to;
         clearBlock(want, c.to);
 
-        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
+        clickButton(LEFT_BUTTON);
         EXPECT_TRUE(sameAsWorld(want));
         int revealed = 0;
         for (int x = 0; x < GRID_SIZE; ++x)
@@ -231,7 +333,7 @@ TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
         while (!anyBoxRevealed()) {
             ASSERT_LT(++steps, MAX_STEPS);
             Cell from = world.seeker;
-            onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
+            clickButton(LEFT_BUTTON);
             Cell step = stepOf(from, world.seeker);
             if (steps == 1)
                 heading = step;
@@ -256,14 +358,14 @@ TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
         copyRecord(world, seen);
 
         Cell from = world.seeker;
-        onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
+        clickButton(LEFT_BUTTON);
         EXPECT_NE(heading, stepOf(from, world.seeker));
         EXPECT_NE(from, world.seeker);
         EXPECT_FALSE(onBox());
 
         while (world.seeker != world.target) {
             ASSERT_LT(++steps, MAX_STEPS);
-            onMouse(LEFT_BUTTON, MOUSE_RELEASED, 0, 0);
+            clickButton(LEFT_BUTTON);
             ASSERT_FALSE(onBox()) << ::testing::PrintToString(world.seeker);
         }
     }
@@ -280,7 +382,7 @@ TEST(OnMouse, FogSwitchedOnAfterAWalkShowsTheWalkedCells)
     copyRecord(want, world);
     for (int i = 0; i < STEPS; ++i) {
         Cell from = world.seeker;
-        onMouse(MIDDLE_BUTTON, MOUSE_RELEASED, 0, 0);
+        clickButton(MIDDLE_BUTTON);
         ASSERT_TRUE(withinOne(from, world.seeker));
         ASSERT_NE(from, world.seeker);
         want.seeker = world.seeker;
