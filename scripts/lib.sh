@@ -41,6 +41,41 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# fogseek_version: the version that names every package and download, as
+# the CMake project states it, the one place it is written.
+fogseek_version() {
+    local version
+    version=$(sed -n 's/^project(fogseek VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$FOGSEEK_ROOT/CMakeLists.txt")
+    [ -n "$version" ] || { echo "$(basename "$0"): CMakeLists.txt states no project version" >&2; exit 1; }
+    echo "$version"
+}
+
+# export_source_date_epoch: dates everything a build packs at the time of
+# the commit it is built from, so that two builds of one commit give the same
+# bytes. A SOURCE_DATE_EPOCH already set is kept; a copy without git history
+# keeps its files' own times.
+export_source_date_epoch() {
+    [ -n "${SOURCE_DATE_EPOCH:-}" ] && { export SOURCE_DATE_EPOCH; return 0; }
+    SOURCE_DATE_EPOCH=$(git -C "$FOGSEEK_ROOT" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=""
+    if [ -n "$SOURCE_DATE_EPOCH" ]; then
+        export SOURCE_DATE_EPOCH
+    else
+        unset SOURCE_DATE_EPOCH
+    fi
+}
+
+# reproducible_zip DIR ZIP: packs the files of DIR (ZIP an absolute path) so
+# that the same files give the same bytes: entries in byte order of their
+# names, dated SOURCE_DATE_EPOCH in UTC, plain permissions, and no owners or
+# extra time stamps. DIR's own files get those dates and permissions.
+reproducible_zip() {
+    local dir=$1 zip=$2
+    rm -f "$zip"
+    chmod -R u=rwX,go=rX "$dir"
+    [ -z "${SOURCE_DATE_EPOCH:-}" ] || find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    (cd "$dir" && find . -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$zip")
+}
+
 # Limits of every wait on the X server; the machines are small and shared,
 # so each is far above what a healthy run needs.
 FOGSEEK_XVFB_START_LIMIT_S=30
