@@ -164,6 +164,9 @@ start_private_display() {
     done
     export DISPLAY=":$number"
     export FOGSEEK_PRIVATE_DISPLAY=$DISPLAY
+    # Mesa keeps the shaders it compiles in the home folder unless told
+    # otherwise; what the scripts run keeps them in the project's build folder.
+    export MESA_SHADER_CACHE_DIR="$FOGSEEK_ROOT/build/mesa-shader-cache"
 }
 
 # stop_private_display PID WATCHDOG DIR: ends the server by its own process
@@ -195,6 +198,17 @@ x_call() {
 # BUILD.
 capture() {
     x_call "$1/capture_window" "$2" "$3"
+}
+
+# A capture is a binary PPM: three header lines ("P6", "WIDTH HEIGHT", "255"),
+# then three bytes a pixel.
+ppm_header_bytes() {
+    head -n 3 "$1" | wc -c
+}
+
+# colours FILE: how many different colours the PPM capture FILE shows.
+colours() {
+    tail -c +"$(($(ppm_header_bytes "$1") + 1))" "$1" | od -An -v -tx1 -w3 | sort -u | wc -l
 }
 
 # wait_exit PID SECONDS: waits at most SECONDS for process PID to end; then
