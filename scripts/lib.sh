@@ -52,16 +52,17 @@ fogseek_version() {
 
 # export_source_date_epoch: dates everything a build packs at the time of
 # the commit it is built from, so that two builds of one commit give the same
-# bytes. A SOURCE_DATE_EPOCH already set is kept; a copy without git history
-# keeps its files' own times.
+# bytes. A SOURCE_DATE_EPOCH already set is kept. A copy without git history
+# is dated by its CMakeLists.txt, which `git archive` dates at the commit.
 export_source_date_epoch() {
-    [ -n "${SOURCE_DATE_EPOCH:-}" ] && { export SOURCE_DATE_EPOCH; return 0; }
-    SOURCE_DATE_EPOCH=$(git -C "$FOGSEEK_ROOT" log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=""
-    if [ -n "$SOURCE_DATE_EPOCH" ]; then
-        export SOURCE_DATE_EPOCH
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        :
+    elif [ -e "$FOGSEEK_ROOT/.git" ]; then
+        SOURCE_DATE_EPOCH=$(git -C "$FOGSEEK_ROOT" log -1 --format=%ct)
     else
-        unset SOURCE_DATE_EPOCH
+        SOURCE_DATE_EPOCH=$(stat -c %Y "$FOGSEEK_ROOT/CMakeLists.txt")
     fi
+    export SOURCE_DATE_EPOCH
 }
 
 # reproducible_zip DIR ZIP: packs the files of DIR (ZIP an absolute path) so
