@@ -58,6 +58,42 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# fogseek_version: the version that names every package and download, as
+# the CMake project states it, the one place it is written.
+fogseek_version() {
+    local version
+    version=$(sed -n 's/^project(fogseek VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$FOGSEEK_ROOT/CMakeLists.txt")
+    [ -n "$version" ] || { echo "$(basename "$0"): CMakeLists.txt states no project version" >&2; exit 1; }
+    echo "$version"
+}
+
+# export_source_date_epoch: dates everything a build packs at the time of
+# the commit it is built from, so that two builds of one commit give the same
+# bytes. A SOURCE_DATE_EPOCH already set is kept. A copy without git history
+# is dated by its CMakeLists.txt, which `git archive` dates at the commit.
+export_source_date_epoch() {
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        :
+    elif [ -e "$FOGSEEK_ROOT/.git" ]; then
+        SOURCE_DATE_EPOCH=$(git -C "$FOGSEEK_ROOT" log -1 --format=%ct)
+    else
+        SOURCE_DATE_EPOCH=$(stat -c %Y "$FOGSEEK_ROOT/CMakeLists.txt")
+    fi
+    export SOURCE_DATE_EPOCH
+}
+
+# reproducible_zip DIR ZIP: packs the files of DIR (ZIP an absolute path) so
+# that the same files give the same bytes: entries in byte order of their
+# names, dated SOURCE_DATE_EPOCH in UTC, plain permissions, and no owners or
+# extra time stamps. DIR's own files get those dates and permissions.
+reproducible_zip() {
+    local dir=$1 zip=$2
+    rm -f "$zip"
+    chmod -R u=rwX,go=rX "$dir"
+    [ -z "${SOURCE_DATE_EPOCH:-}" ] || find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+    (cd "$dir" && find . -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$zip")
+}
+
 # Limits of every wait on the X server; the machines are small and shared,
 # so each is far above what a healthy run needs.
 FOGSEEK_XVFB_START_LIMIT_S=30
@@ -146,6 +182,9 @@ start_private_display() {
     done
     export DISPLAY=":$number"
     export FOGSEEK_PRIVATE_DISPLAY=$DISPLAY
+    # Mesa keeps the shaders it compiles in the home folder unless told
+    # otherwise; what the scripts run keeps them in the project's build folder.
+    export MESA_SHADER_CACHE_DIR="$FOGSEEK_ROOT/build/mesa-shader-cache"
 }
 
 # stop_private_display PID WATCHDOG DIR: ends the server by its own process
@@ -177,6 +216,17 @@ x_call() {
 # BUILD.
 capture() {
     x_call "$1/capture_window" "$2" "$3"
+}
+
+# A capture is a binary PPM: three header lines ("P6", "WIDTH HEIGHT", "255"),
+# then three bytes a pixel.
+ppm_header_bytes() {
+    head -n 3 "$1" | wc -c
+}
+
+# colours FILE: how many different colours the PPM capture FILE shows.
+colours() {
+    tail -c +"$(($(ppm_header_bytes "$1") + 1))" "$1" | od -An -v -tx1 -w3 | sort -u | wc -l
 }
 
 # wait_exit PID SECONDS: waits at most SECONDS for process PID to end; then
