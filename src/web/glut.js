@@ -204,7 +204,7 @@ var LibraryFixedGLUT = {
   glutInitDisplayMode: function(mode) {},
   glutCreateWindow: function(title) {
     document.title = FixedGL.readString(title);
-    var gl = FixedGLUT.canvas.getContext('webgl2', {antialias: false, depth: true, alpha: false});
+    var gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
     FixedGL.init(gl);
     FixedGLUT.listen();
     return 1;

@@ -16,11 +16,23 @@ var fetched = Promise.all(PICTURES.map(function(name) {
     .catch(function() { return null; });
 }));
 
+// The program's code is fetched at once too, rather than once fogseek.js
+// runs, and compiled from its bytes, whatever type the host says it is.
+var code = fetch('fogseek.wasm').then(function(r) { return r.arrayBuffer(); });
+
 var Module = {
   canvas: document.getElementById('window'),
+  // The program's window is this canvas with these attributes: single-sampled
+  // as the desktop's, and opaque, so that the page behind never shows through.
+  webglContextAttributes: {antialias: false, alpha: false, depth: true},
   messages: [],
   print: function(text) { Module.messages.push(text); },
   printErr: function(text) { Module.messages.push(text); },
+  instantiateWasm: function(imports, receive) {
+    code.then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
+      .then(function(result) { receive(result.instance, result.module); });
+    return {};
+  },
   preRun: [function() {
     Module.addRunDependency('pictures');
     fetched.then(function(buffers) {
@@ -31,3 +43,7 @@ var Module = {
     });
   }],
 };
+
+// A software renderer takes long to make a context; made now, that overlaps
+// the program's download. The window the program opens takes this context.
+Module.canvas.getContext('webgl2', Module.webglContextAttributes);

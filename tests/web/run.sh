@@ -9,7 +9,6 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 root="$FOGSEEK_ROOT"
 site="$root/build/web"
 desktop="$root/build/test"
-driver="$root/build/web-driver"
 work="$root/build/web-test"
 # The second both programs start in, and how many steps the walk takes.
 SECOND="2026-03-14 15:09:26"
@@ -17,21 +16,13 @@ STEPS=20
 
 [ -e "$site/fogseek.wasm" ] || { echo "web test: no page in $site; run scripts/web --test" >&2; exit 1; }
 ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev faketime chromium
-command -v node >/dev/null || ensure_packages nodejs
-command -v npm >/dev/null || ensure_packages npm
 
 # The desktop side: the same build scripts/test makes, so nothing is rebuilt there.
 cmake -S "$root" -B "$desktop" -DCMAKE_BUILD_TYPE=Release -DFOGSEEK_WERROR=ON >/dev/null
 cmake --build "$desktop" -j "$(nproc)" --target fogseek close_window capture_window \
     e2e_world_probe e2e_pixels >/dev/null
 
-# The driver is installed from the lock file into the build folder only.
-if ! cmp -s "$root/tests/web/package-lock.json" "$driver/package-lock.json"; then
-    rm -rf "$driver"
-    mkdir -p "$driver"
-    cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$driver/"
-    (cd "$driver" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+ensure_web_driver
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -42,7 +33,7 @@ source "$root/tests/e2e/e2e_lib.sh"
     "$desktop/close_window" "$root/assets" "$desktop/tests/e2e/e2e_world_probe" \
     "$desktop/tests/e2e/e2e_pixels" "$desktop/capture_window" "$SECOND" "$STEPS")
 
-NODE_PATH="$driver/node_modules" node "$root/tests/web/page_test.js" \
+NODE_PATH="$FOGSEEK_WEB_DRIVER" in_browser_home node "$root/tests/web/page_test.js" \
     --site "$site" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
     --second "$(TZ=UTC date -d "$SECOND" +%s)" --clock-rate "$FAKE_CLOCK_RATE" \
     --title "$TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work"

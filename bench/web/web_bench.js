@@ -1,0 +1,152 @@
+// Times the page in headless Chromium and prints its ratios, one line each:
+//   web.frames           frames the page drew against the animation frames
+//                        the browser offered, over a few seconds
+//   web.processor        processor time a second of every browser process
+//                        while the page runs, against the desktop program's
+//   web.first-frame      time to the first frame against an empty WebGL page
+//   web.weight           bytes of every file the page loads against 500 kB
+//
+// Usage: node web_bench.js SITE_DIR EMPTY_PAGE DESKTOP_CPU_PER_SECOND
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [site, emptyPage, desktopCpu] = process.argv.slice(2);
+const CHROMIUM_FLAGS = [
+  '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-quic', '--disable-extensions',
+];
+const LOAD_LIMIT_MS = 60000;
+const WARM_UP_MS = 2000;
+const MEASURE_MS = 5000;
+const FIRST_FRAME_RUNS = 9;
+const WEIGHT_GOAL_BYTES = 500000;
+const CLOCK_TICKS = 100;  // USER_HZ, the unit of /proc/PID/stat's times
+const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+
+function serve(request, response) {
+  const name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1);
+  const file = name === 'empty.html' ? emptyPage : path.join(site, name);
+  if (!/^[\w.]+$/.test(name) || !fs.existsSync(file)) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
+  response.end(fs.readFileSync(file));
+}
+
+// Counts, from the first script on, the frames the browser offers and the
+// frames drawn: each of the page's frames starts with one clear.
+function countFrames() {
+  window.frameCounts = {offered: 0, drawn: 0, firstDrawnMs: 0};
+  const tick = () => { ++window.frameCounts.offered; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+  const clear = WebGL2RenderingContext.prototype.clear;
+  WebGL2RenderingContext.prototype.clear = function(mask) {
+    if (++window.frameCounts.drawn === 1) window.frameCounts.firstDrawnMs = performance.now();
+    return clear.call(this, mask);
+  };
+}
+
+// Processor time so far, in seconds, of the process and all it started.
+function treeCpuSeconds(pid) {
+  const children = {};
+  const ticks = {};
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch (e) {
+      continue;  // ended meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[1]);
+    (children[parent] = children[parent] || []).push(Number(entry));
+    ticks[entry] = Number(fields[11]) + Number(fields[12]);
+  }
+  let total = 0;
+  const todo = [pid];
+  while (todo.length) {
+    const p = todo.pop();
+    total += ticks[p] || 0;
+    todo.push(...(children[p] || []));
+  }
+  return total / CLOCK_TICKS;
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+const report = (name, ratio, goal) => console.log(`${name.padEnd(34)} ${ratio.toFixed(2).padStart(6)}   goal ${goal}`);
+
+async function firstFrameMs(browser, origin, page) {
+  const tab = await browser.newPage();
+  await tab.evaluateOnNewDocument(countFrames);
+  await tab.goto(`${origin}/${page}`);
+  await tab.waitForFunction(() => window.frameCounts.drawn > 0, {timeout: LOAD_LIMIT_MS});
+  const ms = await tab.evaluate(() => window.frameCounts.firstDrawnMs);
+  await tab.close();
+  return ms;
+}
+
+async function main() {
+  const server = http.createServer(serve);
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(site, '..', 'web-bench-profile-'));
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
+                                          userDataDir: profile, args: CHROMIUM_FLAGS});
+  try {
+    console.log(`# ${await browser.version()}`);
+    const page = await browser.newPage();
+    let bytes = 0;
+    const files = [];
+    page.on('response', async (r) => {
+      const body = await r.buffer().catch(() => Buffer.alloc(0));
+      bytes += body.length;
+      files.push(`${path.basename(new URL(r.url()).pathname)} ${body.length}`);
+    });
+    await page.evaluateOnNewDocument(countFrames);
+    await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => window.frameCounts.drawn > 0, {timeout: LOAD_LIMIT_MS});
+    await sleep(WARM_UP_MS);
+    const pid = browser.process().pid;
+    const before = await page.evaluate(() => Object.assign({}, window.frameCounts));
+    const cpuBefore = treeCpuSeconds(pid);
+    await sleep(MEASURE_MS);
+    const cpuAfter = treeCpuSeconds(pid);
+    const after = await page.evaluate(() => Object.assign({}, window.frameCounts));
+    const offered = after.offered - before.offered, drawn = after.drawn - before.drawn;
+    const pageCpu = (cpuAfter - cpuBefore) / (MEASURE_MS / 1000);
+    console.log(`# page: ${drawn} frames drawn of ${offered} offered in ${MEASURE_MS / 1000} s; ` +
+                `${pageCpu.toFixed(2)} processor s/s in all browser processes, desktop ` +
+                `${Number(desktopCpu).toFixed(2)}`);
+    console.log(`# page weight: ${bytes} bytes in ${files.length} files (${files.join(', ')})`);
+    await page.close();
+
+    const pageMs = [], emptyMs = [];
+    for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
+      pageMs.push(await firstFrameMs(browser, origin, 'index.html'));
+      emptyMs.push(await firstFrameMs(browser, origin, 'empty.html'));
+    }
+    console.log(`# first frame: page ${median(pageMs).toFixed(0)} ms, empty WebGL page ` +
+                `${median(emptyMs).toFixed(0)} ms (medians of ${FIRST_FRAME_RUNS})`);
+    report('web.frames', drawn / offered, '>= 0.95');
+    report('web.processor', pageCpu / Number(desktopCpu), '<= 1.0');
+    report('web.first-frame', median(pageMs) / median(emptyMs), '<= 1.5');
+    report('web.weight', bytes / WEIGHT_GOAL_BYTES, '<= 1.0');
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+main().catch((e) => {
+  console.error(e.stack);
+  process.exitCode = 1;
+});
