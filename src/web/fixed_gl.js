@@ -32,6 +32,8 @@ var LibraryFixedGL = {
     // Enough for a frame of the whole grid with every cell drawn.
     BATCH_VERTICES: 65536,
     MATRIX_STACK_DEPTH: 32,
+    // GL's global ambient light, which the program leaves as it starts.
+    LIGHT_MODEL_AMBIENT: [0.2, 0.2, 0.2, 1],
 
     enabled: {},
     matrixMode: 0x1700,
@@ -43,7 +45,7 @@ var LibraryFixedGL = {
     boundTexture: 0,
     current: null,
     primitive: -1,
-    primitiveStart: 0,
+    primitiveVertices: [],
     batch: null,
     batchVertices: 0,
     buffer: null,
@@ -223,7 +225,7 @@ var LibraryFixedGL = {
         gl.uniformMatrix3fv(u.normalMatrix, false, FixedGL.normalMatrix(mv));
         gl.uniform1i(u.normalizing, !!FixedGL.enabled[FixedGL.NORMALIZE]);
         gl.uniform1i(u.colorMaterial, !!FixedGL.enabled[FixedGL.COLOR_MATERIAL]);
-        gl.uniform4f(u.lightModelAmbient, 0.2, 0.2, 0.2, 1);
+        gl.uniform4fv(u.lightModelAmbient, FixedGL.LIGHT_MODEL_AMBIENT);
         // A light switched off adds nothing.
         var on = FixedGL.enabled[FixedGL.LIGHT0] ? 1 : 0;
         gl.uniform4fv(u.lightAmbient, L.ambient.map(function(x) { return x * on; }));
@@ -426,7 +428,8 @@ var LibraryFixedGL = {
   },
   glTexImage2D: function(target, level, internalFormat, width, height, border, format, type, ptr) {
     var gl = FixedGL.gl;
-    // Rows are padded to the unpack alignment, 4 as in GL; the last one need not be.
+    // The program hands over 3-byte RGB pixels only. Rows are padded to the
+    // unpack alignment, 4 as in GL; the last one need not be.
     var row = width * 3, stride = Math.ceil(row / 4) * 4;
     var size = height > 0 ? stride * (height - 1) + row : 0;
     gl.texImage2D(target, level, internalFormat, width, height, border, format, type,

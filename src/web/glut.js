@@ -12,6 +12,7 @@ var LibraryFixedGLUT = {
     WHEEL_UP_BUTTON: 3,
     WHEEL_DOWN_BUTTON: 4,
     LEFT_BUTTON: 0,
+    RIGHT_BUTTON: 2,
     // DOM buttons 0..2 are left, middle and right, numbered as GLUT numbers them.
     BUTTONS: 3,
     LONG_PRESS_MS: 500,
@@ -83,7 +84,8 @@ var LibraryFixedGLUT = {
       var menu = FixedGLUT.attached[e.button];
       if (menu) { FixedGLUT.showMenu(menu, e); return; }
       FixedGLUT.pressed[e.button] = true;
-      FixedGLUT.mouse(e.button, FixedGLUT.DOWN, FixedGLUT.place(e)[0], FixedGLUT.place(e)[1]);
+      var p = FixedGLUT.place(e);
+      FixedGLUT.mouse(e.button, FixedGLUT.DOWN, p[0], p[1]);
     },
 
     // Listened for on the whole window: a button pressed over the canvas
@@ -114,7 +116,7 @@ var LibraryFixedGLUT = {
         start: t,
         timer: setTimeout(function() {
           FixedGLUT.touch = null;
-          var menu = FixedGLUT.attached[2];
+          var menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
           if (menu) FixedGLUT.showMenu(menu, t);
         }, FixedGLUT.LONG_PRESS_MS),
       };

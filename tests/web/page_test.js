@@ -244,6 +244,9 @@ async function testWalk() {
   check('the right button does not step', same(seekerOf(await worldState(page)), walked[walked.length - 1]));
   check("the browser's own context menu stays shut over the canvas",
         (await page.evaluate(() => window.contextMenuPrevented())) === true);
+  // The page as a person sees it with its menu open, for the record.
+  await openEntry(page, MENU_LABELS[0]);
+  await page.screenshot({path: path.join(options.out, 'page-menu.png'), clip: page.canvasBox});
   await page.close();
 }
 
