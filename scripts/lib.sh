@@ -250,24 +250,6 @@ choose_menu_entry() {
     wait_unmapped "$menu" "$seconds" || { echo "the menu did not close" >&2; return 1; }
 }
 
-# ensure_web_driver: installs what drives the web page in Chromium
-# (puppeteer-core, as tests/web's lock file pins it) into build/web-driver
-# when it is missing or another version, with npm's cache kept there too;
-# Node.js and npm come from Debian's packages when there is no node or npm
-# command. Sets FOGSEEK_WEB_DRIVER to the folder, for NODE_PATH.
-ensure_web_driver() {
-    local driver="$FOGSEEK_ROOT/build/web-driver" lock="$FOGSEEK_ROOT/tests/web/package-lock.json"
-    command -v node >/dev/null || ensure_packages nodejs
-    command -v npm >/dev/null || ensure_packages npm
-    FOGSEEK_WEB_DRIVER="$driver/node_modules"
-    cmp -s "$lock" "$driver/package-lock.json" && [ -d "$driver/node_modules" ] && return 0
-    rm -rf "$driver"
-    mkdir -p "$driver"
-    cp "$FOGSEEK_ROOT/tests/web/package.json" "$lock" "$driver/"
-    (cd "$driver" && npm_config_cache="$driver/npm-cache" npm_config_update_notifier=false \
-        npm ci --no-audit --no-fund --loglevel=error)
-}
-
 # in_browser_home COMMAND...: runs COMMAND with the home and cache folders
 # that Chromium writes to inside build/, so that a test run leaves nothing
 # in the user's home.

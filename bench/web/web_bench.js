@@ -11,15 +11,11 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const {startBrowser} = require('../../tests/web/webdriver');
 
 const [site, emptyPage, desktopCpu] = process.argv.slice(2);
-const CHROMIUM_FLAGS = [
-  '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-quic', '--disable-extensions',
-];
 const LOAD_LIMIT_MS = 60000;
+const POLL_MS = 20;
 const WARM_UP_MS = 2000;
 const MEASURE_MS = 5000;
 const FIRST_FRAME_RUNS = 9;
@@ -27,6 +23,8 @@ const WEIGHT_GOAL_BYTES = 500000;
 const CLOCK_TICKS = 100;  // USER_HZ, the unit of /proc/PID/stat's times
 const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
+// Bytes served, by file, since the last reset.
+let served = {};
 function serve(request, response) {
   const name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1);
   const file = name === 'empty.html' ? emptyPage : path.join(site, name);
@@ -35,8 +33,10 @@ function serve(request, response) {
     response.end();
     return;
   }
+  const body = fs.readFileSync(file);
+  served[name] = (served[name] || 0) + body.length;
   response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
-  response.end(fs.readFileSync(file));
+  response.end(body);
 }
 
 // Counts, from the first script on, the frames the browser offers and the
@@ -83,50 +83,48 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
 const report = (name, ratio, goal) => console.log(`${name.padEnd(34)} ${ratio.toFixed(2).padStart(6)}   goal ${goal}`);
 
+// Loads PAGE and waits for its first frame; resolves to when it came, in
+// milliseconds from the start of the navigation.
 async function firstFrameMs(browser, origin, page) {
-  const tab = await browser.newPage();
-  await tab.evaluateOnNewDocument(countFrames);
-  await tab.goto(`${origin}/${page}`);
-  await tab.waitForFunction(() => window.frameCounts.drawn > 0, {timeout: LOAD_LIMIT_MS});
-  const ms = await tab.evaluate(() => window.frameCounts.firstDrawnMs);
-  await tab.close();
+  await browser.navigate(`${origin}/${page}`);
+  const ms = await browser.executeAsync(`
+    const [limit, done] = arguments, start = performance.now();
+    (function poll() {
+      if (window.frameCounts.drawn > 0) done(window.frameCounts.firstDrawnMs);
+      else if (performance.now() - start > limit) done(null);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, LOAD_LIMIT_MS);
+  if (ms === null) throw new Error(`${page} drew no frame within ${LOAD_LIMIT_MS} ms`);
   return ms;
 }
+
+const frameCounts = () => browser.execute('return Object.assign({}, window.frameCounts);');
+let browser;
 
 async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   const origin = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(site, '..', 'web-bench-profile-'));
-  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
-                                          userDataDir: profile, args: CHROMIUM_FLAGS});
+  browser = await startBrowser(profile);
   try {
-    console.log(`# ${await browser.version()}`);
-    const page = await browser.newPage();
-    let bytes = 0;
-    const files = [];
-    page.on('response', async (r) => {
-      const body = await r.buffer().catch(() => Buffer.alloc(0));
-      bytes += body.length;
-      files.push(`${path.basename(new URL(r.url()).pathname)} ${body.length}`);
-    });
-    await page.evaluateOnNewDocument(countFrames);
-    await page.goto(`${origin}/index.html`);
-    await page.waitForFunction(() => window.frameCounts.drawn > 0, {timeout: LOAD_LIMIT_MS});
+    console.log(`# Chromium ${browser.version}`);
+    await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `(${countFrames})();`});
+    served = {};
+    await firstFrameMs(browser, origin, 'index.html');
+    const files = Object.entries(served), bytes = files.reduce((sum, [, n]) => sum + n, 0);
+    console.log(`# page weight: ${bytes} bytes in ${files.length} files (${files.map((f) => f.join(' ')).join(', ')})`);
     await sleep(WARM_UP_MS);
-    const pid = browser.process().pid;
-    const before = await page.evaluate(() => Object.assign({}, window.frameCounts));
-    const cpuBefore = treeCpuSeconds(pid);
+    const before = await frameCounts();
+    const cpuBefore = treeCpuSeconds(browser.driverPid);
     await sleep(MEASURE_MS);
-    const cpuAfter = treeCpuSeconds(pid);
-    const after = await page.evaluate(() => Object.assign({}, window.frameCounts));
+    const cpuAfter = treeCpuSeconds(browser.driverPid);
+    const after = await frameCounts();
     const offered = after.offered - before.offered, drawn = after.drawn - before.drawn;
     const pageCpu = (cpuAfter - cpuBefore) / (MEASURE_MS / 1000);
     console.log(`# page: ${drawn} frames drawn of ${offered} offered in ${MEASURE_MS / 1000} s; ` +
                 `${pageCpu.toFixed(2)} processor s/s in all browser processes, desktop ` +
                 `${Number(desktopCpu).toFixed(2)}`);
-    console.log(`# page weight: ${bytes} bytes in ${files.length} files (${files.join(', ')})`);
-    await page.close();
 
     const pageMs = [], emptyMs = [];
     for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
@@ -140,7 +138,7 @@ async function main() {
     report('web.first-frame', median(pageMs) / median(emptyMs), '<= 1.5');
     report('web.weight', bytes / WEIGHT_GOAL_BYTES, '<= 1.0');
   } finally {
-    await browser.close();
+    await browser.quit();
     server.close();
     fs.rmSync(profile, {recursive: true, force: true});
   }

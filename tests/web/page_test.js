@@ -9,23 +9,18 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
 const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary} = require('./pictures');
 
-const CHROMIUM = '/usr/bin/chromium';
-// WebGL on the processor, with no network and nothing from a previous run.
-const CHROMIUM_FLAGS = [
-  '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-quic', '--disable-extensions',
-];
-const VIEWPORT = {width: 1000, height: 700};
 const CLEAR_RGB = [153, 153, 153];
 const MENU_LABELS = ['Reset Players', 'Reset Terrain', 'Fog Of War'];
 const GRID_SIZE = 20;
 const FIELD = {seekerX: 0, seekerZ: 1, targetX: 2, targetZ: 3, fogOfWar: 4};
 const LOAD_LIMIT_MS = 60000;
-const STEP_LIMIT_MS = 10000;
+const MENU_LIMIT_MS = 10000;
+const POLL_MS = 20;
+const LEFT = 0, MIDDLE = 1, RIGHT = 2;
+const WHEEL_NOTCH = 100;
 // A held finger opens the menu after half a second; this is well past it.
 const LONG_PRESS_HOLD_MS = 900;
 // Same picture: channels within this of the desktop's, on at least this share
@@ -46,7 +41,7 @@ const PAWN_MEAN_TOLERANCE = 8;
 const SPIN_SAMPLES = 30;
 // Chromium's own network log notes a missing file; the page adds nothing.
 const MISSING_FILE_LOG =
-  /^missing: console error: Failed to load resource: the server responded with a status of 404 .*\[http:\/\/127\.0\.0\.1:\d+\/missing\/ground\.bmp\]$/;
+  /^missing: SEVERE: http:\/\/127\.0\.0\.1:\d+\/missing\/ground\.bmp - Failed to load resource: the server responded with a status of 404/;
 // The unusable pictures must give the picture a missing one gives.
 const PLAIN_AGREEMENT_GOAL = 0.99;
 // Menu changes of the clock: each terrain reset sees a second of its own.
@@ -111,50 +106,61 @@ function check(what, ok, detail) {
 const consoleLines = [];
 let browser, origin;
 
-// A new tab on the page at the test's clock second; resolves once a frame
-// is on the canvas.
-async function openPage(variant, touch) {
-  const page = await browser.newPage();
-  page.on('console', (m) => consoleLines.push(`${variant}: console ${m.type()}: ${m.text()} [${m.location().url}]`));
-  page.on('pageerror', (e) => consoleLines.push(`${variant}: uncaught: ${e.message}`));
-  page.on('requestfailed', (r) => consoleLines.push(`${variant}: request failed: ${r.url()}`));
-  await page.setViewport(Object.assign({hasTouch: !!touch}, VIEWPORT));
-  // The page's clock, set through the browser before any of its scripts run:
-  // the second the desktop program was started in, running as slowly as
-  // its faked clock does; a test can move it on.
-  await page.evaluateOnNewDocument((second, rate) => {
-    const realNow = Date.now, start = realNow();
-    window.testClock = {startMs: second * 1000};
-    Date.now = () => window.testClock.startMs + (realNow() - start) * rate;
-  }, Number(options.second), Number(options['clock-rate']));
-  await page.goto(`${origin}/${variant}/index.html`);
-  await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: LOAD_LIMIT_MS});
-  await nextFrames(page);
-  page.canvasBox = await (await page.$('canvas')).boundingBox();
-  return page;
+// Everything the browser logged since the last call, each line marked with
+// the page variant it came from.
+async function collectLog(variant) {
+  for (const entry of await browser.log()) consoleLines.push(`${variant}: ${entry.level}: ${entry.message}`);
+}
+
+// Polls the page until EXPRESSION (a function body) returns something
+// other than null; resolves to that, or to null after LIMIT_MS.
+function pollPage(expression, limitMs) {
+  return browser.executeAsync(`
+    const [limit, done] = arguments, start = performance.now();
+    const value = () => { ${expression} };
+    (function poll() {
+      const v = value();
+      if (v !== null) done(v);
+      else if (performance.now() - start > limit) done(null);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, limitMs);
+}
+
+// The page, loaded afresh at the test's clock second; resolves once a frame
+// is on the canvas. Returns the canvas's place in the viewport.
+async function openPage(variant) {
+  await browser.navigate(`${origin}/${variant}/index.html`);
+  const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
+  if (!loaded) throw new Error(`${variant}: the program did not start within ${LOAD_LIMIT_MS} ms`);
+  await nextFrames();
+  const box = await browser.rect(await browser.find('canvas'));
+  return {variant, box};
 }
 
 // Two animation frames: the one that draws what happened and the one after.
-function nextFrames(page) {
-  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+function nextFrames() {
+  return browser.executeAsync(
+    'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));');
 }
 
 // What the canvas shows, decoded; kept as FILE in the output folder when named.
-async function canvasPicture(page, file) {
-  await nextFrames(page);
-  const png = Buffer.from(await (await page.$('canvas')).screenshot({type: 'png'}));
+async function canvasPicture(file) {
+  await nextFrames();
+  const png = await browser.screenshot(await browser.find('canvas'));
   if (file) fs.writeFileSync(path.join(options.out, file), png);
   return decodePng(png);
 }
 
-function worldState(page) {
-  return page.evaluate((fields, size) => {
-    const state = {};
+const click = (x, y, button) => browser.actions([mouse([moveTo(x, y), press(button), release(button)])]);
+const tap = async (x, y) => { await browser.touchStart(x, y); await browser.touchEnd(); };
+
+function worldState() {
+  return browser.execute(`
+    const [fields, size] = arguments, state = {};
     for (const [name, f] of Object.entries(fields)) state[name] = Module._probeWorld(f);
     state.cells = [];
     for (let x = 0; x < size; ++x) for (let z = 0; z < size; ++z) state.cells.push(Module._probeCell(x, z));
-    return state;
-  }, FIELD, GRID_SIZE);
+    return state;`, FIELD, GRID_SIZE);
 }
 
 // Circles around the two pawns where they stand at the start.
@@ -168,16 +174,16 @@ function pawnMasks() {
 const seekerOf = (s) => [s.seekerX, s.seekerZ];
 const targetOf = (s) => [s.targetX, s.targetZ];
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
-const centre = (page) => [page.canvasBox.x + page.canvasBox.width / 2, page.canvasBox.y + page.canvasBox.height / 2];
+const centre = (page) => [page.box.x + page.box.width / 2, page.box.y + page.box.height / 2];
 
 async function testPicture() {
   const page = await openPage('usual');
-  check('the page is titled as the window', (await page.title()) === options.title, await page.title());
-  const state = await worldState(page);
+  check('the page is titled as the window', (await browser.title()) === options.title, await browser.title());
+  const state = await worldState();
   check('the world of the desktop at the same second', same(seekerOf(state), walk[0].seeker) &&
         same(targetOf(state), walk[0].target),
         `page ${seekerOf(state)} / ${targetOf(state)}, desktop ${walk[0].seeker} / ${walk[0].target}`);
-  const shot = await canvasPicture(page, 'page.png');
+  const shot = await canvasPicture('page.png');
   const desktop = readPpm(options.desktop);
   const masks = pawnMasks();
   const share = agreement(shot, desktop, masks, PICTURE_TOLERANCE);
@@ -190,7 +196,7 @@ async function testPicture() {
   const desktopPawns = PAWNS.map((pawn, i) => pawnSummary(desktop, masks[i], pawn.isPawn));
   let best = null;
   for (let sample = 0; sample < SPIN_SAMPLES; ++sample) {
-    const picture = sample === 0 ? shot : await canvasPicture(page);
+    const picture = sample === 0 ? shot : await canvasPicture();
     const pawns = PAWNS.map((pawn, i) => pawnSummary(picture, masks[i], pawn.isPawn));
     const distance = Math.max(...pawns.map((a, i) => {
       const b = desktopPawns[i];
@@ -203,88 +209,88 @@ async function testPicture() {
     `${PAWNS[i].name} ${p.count} pixels of mean ${p.mean.map(Math.round)}`).join(', ');
   check("the pawns are lit as on the desktop, at some angle of their spin", best.distance <= 1,
         `closest page frame: ${describe(best.pawns)}; desktop: ${describe(desktopPawns)}`);
-  await page.close();
+  await collectLog(page.variant);
 }
 
-// Every release steps, whichever button; the press alone does not.
+// Every release steps, whichever button or wheel notch; a press alone does not.
 const STEPPERS = [
-  ['left', (page, [x, y]) => page.mouse.click(x, y, {button: 'left'})],
-  ['middle', (page, [x, y]) => page.mouse.click(x, y, {button: 'middle'})],
-  ['wheel down', async (page, [x, y]) => { await page.mouse.move(x, y); await page.mouse.wheel({deltaY: 100}); }],
-  ['wheel up', async (page, [x, y]) => { await page.mouse.move(x, y); await page.mouse.wheel({deltaY: -100}); }],
+  ['left', ([x, y]) => click(x, y, LEFT)],
+  ['middle', ([x, y]) => click(x, y, MIDDLE)],
+  ['wheel down', ([x, y]) => browser.actions([wheel(x, y, WHEEL_NOTCH)])],
+  ['wheel up', ([x, y]) => browser.actions([wheel(x, y, -WHEEL_NOTCH)])],
 ];
 
 async function testWalk() {
   const page = await openPage('usual');
-  const walked = [seekerOf(await worldState(page))];
+  const walked = [seekerOf(await worldState())];
   for (let step = 1; step < walk.length; ++step) {
     const [name, act] = STEPPERS[(step - 1) % STEPPERS.length];
     if (name === 'left') {
       const [x, y] = centre(page);
-      await page.mouse.move(x, y);
-      await page.mouse.down({button: 'left'});
-      const pressed = seekerOf(await worldState(page));
+      await browser.actions([mouse([moveTo(x, y), press(LEFT)])]);
+      const pressed = seekerOf(await worldState());
       check(`step ${step}: a press alone does not step`, same(pressed, walked[step - 1]), `${pressed}`);
-      await page.mouse.up({button: 'left'});
+      await browser.actions([mouse([release(LEFT)])]);
     } else {
-      await act(page, centre(page));
+      await act(centre(page));
     }
-    walked.push(seekerOf(await worldState(page)));
+    walked.push(seekerOf(await worldState()));
   }
   const expected = walk.map((w) => w.seeker);
   check(`${walk.length - 1} releases of left, middle and wheel walk the desktop's cells`,
         same(walked, expected), `page ${JSON.stringify(walked)}, desktop ${JSON.stringify(expected)}`);
-  await page.evaluate(() => {
+  await browser.execute(`
     let prevented = null;
     window.addEventListener('contextmenu', (e) => { prevented = e.defaultPrevented; });
-    window.contextMenuPrevented = () => prevented;
-  });
+    window.contextMenuPrevented = () => prevented;`);
   const [x, y] = centre(page);
-  await page.mouse.click(x, y, {button: 'right'});
-  check('the right button does not step', same(seekerOf(await worldState(page)), walked[walked.length - 1]));
+  await click(x, y, RIGHT);
+  check('the right button does not step', same(seekerOf(await worldState()), walked[walked.length - 1]));
   check("the browser's own context menu stays shut over the canvas",
-        (await page.evaluate(() => window.contextMenuPrevented())) === true);
+        (await browser.execute('return window.contextMenuPrevented();')) === true);
   // The page as a person sees it with its menu open, for the record.
-  await openEntry(page, MENU_LABELS[0]);
-  await page.screenshot({path: path.join(options.out, 'page-menu.png'), clip: page.canvasBox});
-  await page.close();
+  await openEntry(MENU_LABELS[0]);
+  await canvasPicture('page-menu.png');
+  await collectLog(page.variant);
 }
 
 // Each way to choose an entry: by mouse click, by the right button dragged
 // onto it, and by touch (a held finger opens the menu, a tap chooses).
 const CHOOSERS = [
-  {name: 'mouse click', touch: false, async choose(page, label) {
+  {name: 'mouse click', async choose(page, label) {
     const [x, y] = centre(page);
-    await page.mouse.click(x, y, {button: 'right'});
-    const entry = await openEntry(page, label);
-    await entry.click();
+    await click(x, y, RIGHT);
+    const [ex, ey] = await openEntry(label);
+    await click(ex, ey, LEFT);
   }},
-  {name: 'right-button drag', touch: false, async choose(page, label) {
+  {name: 'right-button drag', async choose(page, label) {
     const [x, y] = centre(page);
-    await page.mouse.move(x, y);
-    await page.mouse.down({button: 'right'});
-    const box = await (await openEntry(page, label)).boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, {steps: 4});
-    await page.mouse.up({button: 'right'});
+    await browser.actions([mouse([moveTo(x, y), press(RIGHT)])]);
+    const [ex, ey] = await openEntry(label);
+    await browser.actions([mouse([moveTo((x + ex) / 2, (y + ey) / 2), moveTo(ex, ey), release(RIGHT)])]);
   }},
-  {name: 'touch', touch: true, async choose(page, label) {
+  {name: 'touch', async choose(page, label) {
     const [x, y] = centre(page);
-    await page.touchscreen.touchStart(x, y);
+    await browser.touchStart(x, y);
     await new Promise((done) => setTimeout(done, LONG_PRESS_HOLD_MS));
-    const entry = await openEntry(page, label);
-    await page.touchscreen.touchEnd();
-    const box = await entry.boundingBox();
-    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    const [ex, ey] = await openEntry(label);
+    await browser.touchEnd();
+    await tap(ex, ey);
   }},
 ];
 
-// The open menu's entry with this label, once the menu shows all three.
-async function openEntry(page, label) {
-  await page.waitForSelector('[role=menu]:not([hidden])', {visible: true, timeout: STEP_LIMIT_MS});
-  const labels = await page.$$eval('[role=menu]:not([hidden]) [role=menuitem]', (es) => es.map((e) => e.textContent));
+// The centre of the open menu's entry with this label, once the menu shows
+// exactly the three entries.
+async function openEntry(label) {
+  const labels = await pollPage(`
+    const menu = document.querySelector('[role=menu]:not([hidden])');
+    return menu && menu.offsetWidth > 0 ? [...menu.querySelectorAll('[role=menuitem]')].map((e) => e.textContent) : null;`,
+    MENU_LIMIT_MS);
+  if (labels === null) throw new Error(`no menu showed within ${MENU_LIMIT_MS} ms`);
   if (!same(labels, MENU_LABELS)) throw new Error(`the menu shows ${JSON.stringify(labels)}`);
-  const entries = await page.$$('[role=menu]:not([hidden]) [role=menuitem]');
-  return entries[MENU_LABELS.indexOf(label)];
+  const entries = await browser.findAll('[role=menu]:not([hidden]) [role=menuitem]');
+  const r = await browser.rect(entries[MENU_LABELS.indexOf(label)]);
+  return [r.x + r.width / 2, r.y + r.height / 2];
 }
 
 const boxesOf = (s) => s.cells.map((c) => c & 1);
@@ -303,10 +309,10 @@ const ENTRIES = [
   {label: 'Reset Players', judge(before, after) {
     return !same([seekerOf(before), targetOf(before)], [seekerOf(after), targetOf(after)]) &&
       walkable(after, seekerOf(after)) && walkable(after, targetOf(after)) &&
-      revealedAround(after, seekerOf(after)) && same(boxesOf(before).length, boxesOf(after).length);
+      revealedAround(after, seekerOf(after));
   }},
-  {label: 'Reset Terrain', async prepare(page) {
-    await page.evaluate((jump) => { window.testClock.startMs += jump * 1000; }, CLOCK_JUMP_S);
+  {label: 'Reset Terrain', prepare() {
+    return browser.execute('window.testClock.startMs += arguments[0] * 1000;', CLOCK_JUMP_S);
   }, judge(before, after) {
     const hidden = foggedOf(after).filter((f) => f === 1).length;
     return !same(boxesOf(before), boxesOf(after)) && same(seekerOf(before), seekerOf(after)) &&
@@ -321,49 +327,48 @@ const ENTRIES = [
   }},
 ];
 
+// A tap becomes a click only once the browser is sure it was no double tap.
+const menuClosed = () => pollPage("return document.querySelector('[role=menu]').hidden || null;", MENU_LIMIT_MS);
+
 async function testMenu() {
   for (const chooser of CHOOSERS) {
-    const page = await openPage('usual', chooser.touch);
+    const page = await openPage('usual');
     // Fog goes on then off, so both directions are seen by each way.
     for (const entry of ENTRIES.concat([ENTRIES[2]])) {
-      if (entry.prepare) await entry.prepare(page);
-      const before = await worldState(page), pictureBefore = await canvasPicture(page);
+      if (entry.prepare) await entry.prepare();
+      const before = await worldState(), pictureBefore = await canvasPicture();
       let error = '';
       try {
         await chooser.choose(page, entry.label);
       } catch (e) {
         error = e.message;
       }
-      const after = await worldState(page), pictureAfter = await canvasPicture(page);
-      const closed = await page.$eval('[role=menu]', (m) => m.hidden);
+      const closed = await menuClosed();
+      const after = await worldState(), pictureAfter = await canvasPicture();
       check(`"${entry.label}" by ${chooser.name}`,
             !error && closed && entry.judge(before, after, pictureBefore, pictureAfter),
             error || (closed ? 'the world did not change as it should' : 'the menu stayed open'));
     }
-    if (chooser.touch) {
-      const before = seekerOf(await worldState(page));
-      const [x, y] = centre(page);
-      await page.touchscreen.tap(x, y);
-      const after = seekerOf(await worldState(page));
-      check('a tap steps the seeker one cell', Math.max(Math.abs(after[0] - before[0]),
-                                                          Math.abs(after[1] - before[1])) === 1,
-            `${before} -> ${after}`);
-    }
-    await page.close();
+    await collectLog(page.variant);
   }
+  const page = await openPage('usual');
+  const [x, y] = centre(page);
+  await tap(x, y);
+  check('a tap steps the seeker along the walk', same(seekerOf(await worldState()), walk[1].seeker));
+  await collectLog(page.variant);
 }
 
 // Unusable pictures leave the ground plain, as a missing one does; the page
 // fetches each picture once and keeps running.
 async function testPictures() {
   const usual = await openPage('usual');
-  const usualPicture = await canvasPicture(usual);
-  await usual.close();
+  const usualPicture = await canvasPicture();
+  await collectLog(usual.variant);
   const masks = pawnMasks();
   let plain = null;
   for (const variant of ['missing', '32-bit', 'truncated']) {
     const page = await openPage(variant);
-    const picture = await canvasPicture(page);
+    const picture = await canvasPicture();
     if (variant === 'missing') {
       plain = picture;
       // Untextured ground is drawn in its grey vertex colours alone.
@@ -380,9 +385,9 @@ async function testPictures() {
           requests[`/${variant}/ground.bmp`] === 1 && requests[`/${variant}/box.bmp`] === 1,
           JSON.stringify(requests));
     const [x, y] = centre(page);
-    await page.mouse.click(x, y);
-    check(`${variant}: the page keeps running`, same(seekerOf(await worldState(page)), walk[1].seeker));
-    await page.close();
+    await click(x, y, LEFT);
+    check(`${variant}: the page keeps running`, same(seekerOf(await worldState()), walk[1].seeker));
+    await collectLog(page.variant);
   }
 }
 
@@ -392,24 +397,34 @@ async function main() {
   origin = `http://127.0.0.1:${server.address().port}`;
   const profile = path.join(options.out, 'chromium-profile');
   fs.rmSync(profile, {recursive: true, force: true});
-  browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, userDataDir: profile,
-                                    args: CHROMIUM_FLAGS});
-  console.log(`browser: ${await browser.version()}`);
+  browser = await startBrowser(profile);
+  console.log(`browser: Chromium ${browser.version}`);
   try {
+    await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    // The page's clock, set through the browser before any of its scripts
+    // run: the second the desktop program was started in, running as slowly
+    // as its faked clock does; a test can move it on.
+    await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
+      (() => {
+        const realNow = Date.now, start = realNow();
+        window.testClock = {startMs: ${Number(options.second)} * 1000};
+        Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
+      })();`});
     for (const test of [testPicture, testWalk, testMenu, testPictures]) {
       try {
         await test();
       } catch (e) {
         check(test.name, false, e.stack);
+        await collectLog(test.name);
       }
     }
   } finally {
-    await browser.close();
+    await browser.quit();
     server.close();
   }
   const pageLines = consoleLines.filter((line) => !MISSING_FILE_LOG.test(line));
   check("the browser's log notes the missing picture, once",
-        consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1);
+        consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
   check('nothing else reached the console', pageLines.length === 0, '\n  ' + pageLines.join('\n  '));
   console.log(`web tests: ${passed} passed, ${failures.length} failed, 0 skipped`);
   process.exitCode = failures.length === 0 ? 0 : 1;

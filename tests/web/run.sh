@@ -15,14 +15,14 @@ SECOND="2026-03-14 15:09:26"
 STEPS=20
 
 [ -e "$site/fogseek.wasm" ] || { echo "web test: no page in $site; run scripts/web --test" >&2; exit 1; }
-ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev faketime chromium
+ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev faketime chromium \
+    chromium-driver
+command -v node >/dev/null || ensure_packages nodejs
 
 # The desktop side: the same build scripts/test makes, so nothing is rebuilt there.
 cmake -S "$root" -B "$desktop" -DCMAKE_BUILD_TYPE=Release -DFOGSEEK_WERROR=ON >/dev/null
 cmake --build "$desktop" -j "$(nproc)" --target fogseek close_window capture_window \
     e2e_world_probe e2e_pixels >/dev/null
-
-ensure_web_driver
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -33,7 +33,7 @@ source "$root/tests/e2e/e2e_lib.sh"
     "$desktop/close_window" "$root/assets" "$desktop/tests/e2e/e2e_world_probe" \
     "$desktop/tests/e2e/e2e_pixels" "$desktop/capture_window" "$SECOND" "$STEPS")
 
-NODE_PATH="$FOGSEEK_WEB_DRIVER" in_browser_home node "$root/tests/web/page_test.js" \
+in_browser_home node "$root/tests/web/page_test.js" \
     --site "$site" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
     --second "$(TZ=UTC date -d "$SECOND" +%s)" --clock-rate "$FAKE_CLOCK_RATE" \
     --title "$TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work"
