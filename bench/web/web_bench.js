@@ -3,6 +3,8 @@
 //                        the browser offered, over a few seconds
 //   web.processor        processor time a second of every browser process
 //                        while the page runs, against the desktop program's
+//   web.processor.empty  the same for an empty WebGL page that clears its
+//                        canvas on every frame: what the browser costs alone
 //   web.first-frame      time to the first frame against an empty WebGL page
 //   web.weight           bytes of every file the page loads against 500 kB
 //
@@ -98,6 +100,13 @@ async function firstFrameMs(browser, origin, page) {
   return ms;
 }
 
+// Processor seconds a second that the browser's processes take, over MEASURE_MS.
+async function cpuPerSecond() {
+  const before = treeCpuSeconds(browser.driverPid);
+  await sleep(MEASURE_MS);
+  return (treeCpuSeconds(browser.driverPid) - before) / (MEASURE_MS / 1000);
+}
+
 const frameCounts = () => browser.execute('return Object.assign({}, window.frameCounts);');
 let browser;
 
@@ -116,15 +125,18 @@ async function main() {
     console.log(`# page weight: ${bytes} bytes in ${files.length} files (${files.map((f) => f.join(' ')).join(', ')})`);
     await sleep(WARM_UP_MS);
     const before = await frameCounts();
-    const cpuBefore = treeCpuSeconds(browser.driverPid);
-    await sleep(MEASURE_MS);
-    const cpuAfter = treeCpuSeconds(browser.driverPid);
+    const pageCpu = await cpuPerSecond();
     const after = await frameCounts();
     const offered = after.offered - before.offered, drawn = after.drawn - before.drawn;
-    const pageCpu = (cpuAfter - cpuBefore) / (MEASURE_MS / 1000);
+    await firstFrameMs(browser, origin, 'empty.html');
+    await browser.execute(`
+      const gl = document.getElementById('window').getContext('webgl2');
+      (function frame() { gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(frame); })();`);
+    await sleep(WARM_UP_MS);
+    const emptyCpu = await cpuPerSecond();
     console.log(`# page: ${drawn} frames drawn of ${offered} offered in ${MEASURE_MS / 1000} s; ` +
-                `${pageCpu.toFixed(2)} processor s/s in all browser processes, desktop ` +
-                `${Number(desktopCpu).toFixed(2)}`);
+                `${pageCpu.toFixed(2)} processor s/s in all browser processes, ` +
+                `${emptyCpu.toFixed(2)} for the empty page, desktop ${Number(desktopCpu).toFixed(2)}`);
 
     const pageMs = [], emptyMs = [];
     for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
@@ -135,6 +147,7 @@ async function main() {
                 `${median(emptyMs).toFixed(0)} ms (medians of ${FIRST_FRAME_RUNS})`);
     report('web.frames', drawn / offered, '>= 0.95');
     report('web.processor', pageCpu / Number(desktopCpu), '<= 1.0');
+    report('web.processor.empty', emptyCpu / Number(desktopCpu), 'none');
     report('web.first-frame', median(pageMs) / median(emptyMs), '<= 1.5');
     report('web.weight', bytes / WEIGHT_GOAL_BYTES, '<= 1.0');
   } finally {

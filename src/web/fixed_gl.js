@@ -45,7 +45,8 @@ var LibraryFixedGL = {
     boundTexture: 0,
     current: null,
     primitive: -1,
-    primitiveVertices: [],
+    primitiveCount: 0,
+    corners: null,
     batch: null,
     batchVertices: 0,
     buffer: null,
@@ -208,7 +209,8 @@ var LibraryFixedGL = {
         emission: [0, 0, 0, 1], shininess: 0,
       };
       // position, normal, colour, texture coordinate
-      FixedGL.current = [0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0];
+      FixedGL.current = new Float32Array([0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0]);
+      FixedGL.corners = new Float32Array(2 * FixedGL.FLOATS_PER_VERTEX);
       gl.uniform1i(FixedGL.uniforms.picture, 0);
     },
 
@@ -257,31 +259,38 @@ var LibraryFixedGL = {
       FixedGL.batchVertices = 0;
     },
 
-    // Appends one vertex of the open primitive to the batch; a strip or a fan
-    // becomes separate triangles so that a whole frame is a few draws.
-    pushVertex: function(v) {
-      if (FixedGL.batchVertices + 3 > FixedGL.BATCH_VERTICES) FixedGL.flush();
-      var n = FixedGL.primitiveVertices.length;
-      FixedGL.primitiveVertices.push(v);
-      if (n < 2) return;
-      var p = FixedGL.primitiveVertices, corners;
-      if (FixedGL.primitive === FixedGL.TRIANGLE_FAN) corners = [p[0], p[n - 1], p[n]];
-      else corners = n % 2 === 0 ? [p[n - 2], p[n - 1], p[n]] : [p[n - 1], p[n - 2], p[n]];
-      for (var i = 0; i < 3; ++i) {
-        FixedGL.batch.set(corners[i], FixedGL.batchVertices * FixedGL.FLOATS_PER_VERTEX);
-        ++FixedGL.batchVertices;
+    // Copies vertex FROM of `source` to the end of the batch.
+    emit: function(source, from) {
+      var f = FixedGL.FLOATS_PER_VERTEX, to = FixedGL.batchVertices * f, b = FixedGL.batch;
+      for (var i = 0; i < f; ++i) b[to + i] = source[from * f + i];
+      ++FixedGL.batchVertices;
+    },
+
+    // A strip or a fan becomes separate triangles, so that a whole frame is
+    // a few draws. `corners` keeps the two earlier vertices that the next
+    // triangle uses: the strip's last two, or the fan's centre and last one.
+    // Nothing is allocated per vertex: a frame has thousands.
+    vertex: function(x, y, z) {
+      var c = FixedGL.current, k = FixedGL.corners, n = FixedGL.primitiveCount++;
+      c[0] = x; c[1] = y; c[2] = z;
+      if (n < 2) {
+        k.set(c, n * FixedGL.FLOATS_PER_VERTEX);
+        return;
       }
+      if (FixedGL.batchVertices + 3 > FixedGL.BATCH_VERTICES) FixedGL.flush();
+      var strip = FixedGL.primitive === FixedGL.TRIANGLE_STRIP;
+      // Every other triangle of a strip is wound the other way round.
+      var odd = strip && n % 2 === 1;
+      FixedGL.emit(k, odd ? 1 : 0);
+      FixedGL.emit(k, odd ? 0 : 1);
+      FixedGL.emit(c, 0);
+      if (strip) k.copyWithin(0, FixedGL.FLOATS_PER_VERTEX);
+      k.set(c, FixedGL.FLOATS_PER_VERTEX);
     },
 
     begin: function(mode) {
       FixedGL.primitive = mode;
-      FixedGL.primitiveVertices = [];
-    },
-
-    vertex: function(x, y, z) {
-      var v = FixedGL.current.slice();
-      v[0] = x; v[1] = y; v[2] = z;
-      FixedGL.pushVertex(v);
+      FixedGL.primitiveCount = 0;
     },
 
     normal: function(x, y, z) {
@@ -290,7 +299,7 @@ var LibraryFixedGL = {
 
     end: function() {
       FixedGL.primitive = -1;
-      FixedGL.primitiveVertices = [];
+      FixedGL.primitiveCount = 0;
     },
 
     setEnabled: function(cap, on) {
