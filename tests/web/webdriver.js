@@ -60,10 +60,12 @@ function command(port, method, path, body) {
 }
 
 // Starts chromedriver on a free port and one Chromium session with a fresh
-// profile in `profile`; returns the session's commands.
+// profile in the folder `profile`, their own log beside it in
+// `profile`.log; returns the session's commands.
 async function startBrowser(profile) {
   const port = await freePort();
-  const driver = spawn(CHROMEDRIVER, [`--port=${port}`], {stdio: 'ignore'});
+  const driver = spawn(CHROMEDRIVER, [`--port=${port}`, `--log-path=${profile}.log`, '--enable-chrome-logs'],
+                       {stdio: 'ignore'});
   const deadline = Date.now() + DRIVER_START_LIMIT_MS;
   for (;;) {
     const ready = await command(port, 'GET', '/status').then((v) => v.ready, () => false);
