@@ -115,8 +115,8 @@ async function main() {
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   const origin = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(site, '..', 'web-bench-profile-'));
-  browser = await startBrowser(profile);
   try {
+    browser = await startBrowser(profile);
     console.log(`# Chromium ${browser.version}`);
     await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `(${countFrames})();`});
     served = {};
@@ -151,7 +151,7 @@ async function main() {
     report('web.first-frame', median(pageMs) / median(emptyMs), '<= 1.5');
     report('web.weight', bytes / WEIGHT_GOAL_BYTES, '<= 1.0');
   } finally {
-    await browser.quit();
+    if (browser) await browser.quit();
     server.close();
     fs.rmSync(profile, {recursive: true, force: true});
   }

@@ -397,9 +397,9 @@ async function main() {
   origin = `http://127.0.0.1:${server.address().port}`;
   const profile = path.join(options.out, 'chromium-profile');
   fs.rmSync(profile, {recursive: true, force: true});
-  browser = await startBrowser(profile);
-  console.log(`browser: Chromium ${browser.version}`);
   try {
+    browser = await startBrowser(profile);
+    console.log(`browser: Chromium ${browser.version}`);
     await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
     // The page's clock, set through the browser before any of its scripts
     // run: the second the desktop program was started in, running as slowly
@@ -419,7 +419,7 @@ async function main() {
       }
     }
   } finally {
-    await browser.quit();
+    if (browser) await browser.quit();
     server.close();
   }
   const pageLines = consoleLines.filter((line) => !MISSING_FILE_LOG.test(line));

@@ -13,6 +13,8 @@ work="$root/build/web-test"
 # The second both programs start in, and how many steps the walk takes.
 SECOND="2026-03-14 15:09:26"
 STEPS=20
+# The whole browser run takes about a minute here; a hung one ends at this.
+PAGE_TEST_LIMIT_S=900
 
 [ -e "$site/fogseek.wasm" ] || { echo "web test: no page in $site; run scripts/web --test" >&2; exit 1; }
 ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev faketime chromium \
@@ -33,7 +35,10 @@ source "$root/tests/e2e/e2e_lib.sh"
     "$desktop/close_window" "$root/assets" "$desktop/tests/e2e/e2e_world_probe" \
     "$desktop/tests/e2e/e2e_pixels" "$desktop/capture_window" "$SECOND" "$STEPS")
 
-in_browser_home node "$root/tests/web/page_test.js" \
+status=0
+in_browser_home timeout "$PAGE_TEST_LIMIT_S" node "$root/tests/web/page_test.js" \
     --site "$site" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
     --second "$(TZ=UTC date -d "$SECOND" +%s)" --clock-rate "$FAKE_CLOCK_RATE" \
-    --title "$TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work"
+    --title "$TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work" || status=$?
+[ "$status" -eq 124 ] && echo "web test: the browser run did not end within $PAGE_TEST_LIMIT_S s" >&2
+exit "$status"

@@ -9,8 +9,10 @@ const net = require('net');
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
 // WebGL on the processor, and no network beyond the page's own server.
+// chromedriver speaks to Chromium over a pipe: over TCP it would look up
+// "localhost", which a bare root without /etc/hosts cannot resolve.
 const CHROMIUM_FLAGS = [
-  '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--headless=new', '--no-sandbox', '--remote-debugging-pipe', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-quic', '--disable-extensions', '--window-size=1000,750',
 ];
