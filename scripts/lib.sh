@@ -359,3 +359,12 @@ choose_menu_entry() {
     x_call xdotool mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" "${choose[@]}" || return 1
     wait_unmapped "$MENU_WIN" "$seconds" || { echo "the menu did not close within $seconds s" >&2; return 1; }
 }
+
+# in_browser_home COMMAND...: runs COMMAND with the home and cache folders
+# that Chromium writes to inside build/, so that a test run leaves nothing
+# in the user's home.
+in_browser_home() {
+    local home="$FOGSEEK_ROOT/build/browser-home"
+    mkdir -p "$home"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" "$@"
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# What the page is held to: the desktop program's picture at one clock
+# second (desktop.ppm) and the cells its turn step walks from there
+# (walk.txt, as e2e_world_probe prints them), written to the current folder.
+# Usage: desktop_reference.sh FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE SECOND STEPS
+set -euo pipefail
+source "$(dirname "$0")/../e2e/e2e_lib.sh"
+second=$7
+steps=$8
+e2e_init "${@:1:6}"
+
+fogseek_start desktop "$ASSETS_DIR" "$second"
+fogseek_settle
+cp "$SHOT" desktop.ppm
+fogseek_close
+probe_walk "$second" "$steps"
+printf '%s\n' "${PROBE[@]}" >walk.txt

@@ -1,0 +1,436 @@
+// The page in headless Chromium, served from 127.0.0.1 by a server started
+// here: the same picture and the same walk as the desktop program for one
+// clock second, the menu by mouse and by touch, unusable pictures, and a
+// console that stays empty throughout.
+//
+// Usage: node page_test.js --site DIR --desktop PPM --walk FILE --second EPOCH
+//          --clock-rate RATE --title TITLE --fixtures DIR --out DIR
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
+const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary} = require('./pictures');
+
+const CLEAR_RGB = [153, 153, 153];
+const MENU_LABELS = ['Reset Players', 'Reset Terrain', 'Fog Of War'];
+const GRID_SIZE = 20;
+const FIELD = {seekerX: 0, seekerZ: 1, targetX: 2, targetZ: 3, fogOfWar: 4};
+const LOAD_LIMIT_MS = 60000;
+const MENU_LIMIT_MS = 10000;
+const POLL_MS = 20;
+const LEFT = 0, MIDDLE = 1, RIGHT = 2;
+const WHEEL_NOTCH = 100;
+// A held finger opens the menu after half a second; this is well past it.
+const LONG_PRESS_HOLD_MS = 900;
+// Same picture: channels within this of the desktop's, on at least this share
+// of the pixels away from the pawns, which spin and so never match.
+const PICTURE_TOLERANCE = 4;
+const PICTURE_AGREEMENT_GOAL = 0.95;
+const PAWN_MASK_PITCHES = 1.5;
+// The pawns are judged apart, by their lit colours, which their spin changes
+// only a little: a pawn's pixels are those of its hue, and their number and
+// mean colour must be near the desktop's.
+const PAWN_HUE_MARGIN = 40;
+const PAWNS = [
+  {name: 'target', walkField: 'targetPawn', isPawn: ([r, g, b]) => r > g + PAWN_HUE_MARGIN && r > b + PAWN_HUE_MARGIN},
+  {name: 'seeker', walkField: 'seekerPawn', isPawn: ([r, g, b]) => b > r + PAWN_HUE_MARGIN && b > g + PAWN_HUE_MARGIN},
+];
+const PAWN_COUNT_RATIO = 0.1;
+const PAWN_MEAN_TOLERANCE = 8;
+const SPIN_SAMPLES = 30;
+// Chromium's own network log notes a missing file; the page adds nothing.
+const MISSING_FILE_LOG =
+  /^missing: SEVERE: http:\/\/127\.0\.0\.1:\d+\/missing\/ground\.bmp - Failed to load resource: the server responded with a status of 404/;
+// The unusable pictures must give the picture a missing one gives.
+const PLAIN_AGREEMENT_GOAL = 0.99;
+// Menu changes of the clock: each terrain reset sees a second of its own.
+const CLOCK_JUMP_S = 3600;
+
+function parseArguments(argv) {
+  const options = {};
+  for (let i = 2; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
+  for (const name of ['site', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
+    if (options[name] === undefined) throw new Error(`page_test: --${name} is missing`);
+  return options;
+}
+
+const options = parseArguments(process.argv);
+const walk = fs.readFileSync(options.walk, 'utf8').trim().split('\n').map((line) => {
+  const f = line.split(/\s+/).map(Number);
+  return {seeker: [f[1], f[2]], target: [f[3], f[4]], targetPawn: f.slice(5, 8), seekerPawn: f.slice(8, 11)};
+});
+
+// What the server gives for ground.bmp on each path; null answers 404.
+const groundFile = path.join(options.site, 'ground.bmp');
+const GROUND_VARIANTS = {
+  usual: fs.readFileSync(groundFile),
+  missing: null,
+  '32-bit': fs.readFileSync(path.join(options.fixtures, 'rgb32.bmp')),
+  truncated: fs.readFileSync(groundFile).subarray(0, fs.statSync(groundFile).size >> 1),
+};
+const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                       '.bmp': 'image/bmp'};
+
+const requests = {};
+function serve(request, response) {
+  const url = new URL(request.url, 'http://127.0.0.1');
+  const parts = url.pathname.split('/');
+  const variant = parts[1], file = parts.slice(2).join('/') || 'index.html';
+  requests[url.pathname] = (requests[url.pathname] || 0) + 1;
+  let body = null;
+  if (variant in GROUND_VARIANTS && file === 'ground.bmp') body = GROUND_VARIANTS[variant];
+  else if (variant in GROUND_VARIANTS && /^[\w.]+$/.test(file) && fs.existsSync(path.join(options.site, file)))
+    body = fs.readFileSync(path.join(options.site, file));
+  if (body === null) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
+  response.end(body);
+}
+
+let passed = 0;
+const failures = [];
+function check(what, ok, detail) {
+  if (ok) {
+    ++passed;
+    console.log(`ok: ${what}`);
+  } else {
+    failures.push(what);
+    console.log(`FAIL: ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+const consoleLines = [];
+let browser, origin;
+
+// Everything the browser logged since the last call, each line marked with
+// the page variant it came from.
+async function collectLog(variant) {
+  for (const entry of await browser.log()) consoleLines.push(`${variant}: ${entry.level}: ${entry.message}`);
+}
+
+// Polls the page until EXPRESSION (a function body) returns something
+// other than null; resolves to that, or to null after LIMIT_MS.
+function pollPage(expression, limitMs) {
+  return browser.executeAsync(`
+    const [limit, done] = arguments, start = performance.now();
+    const value = () => { ${expression} };
+    (function poll() {
+      const v = value();
+      if (v !== null) done(v);
+      else if (performance.now() - start > limit) done(null);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, limitMs);
+}
+
+// The page, loaded afresh at the test's clock second; resolves once a frame
+// is on the canvas. Returns the canvas's place in the viewport.
+async function openPage(variant) {
+  await browser.navigate(`${origin}/${variant}/index.html`);
+  const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
+  if (!loaded) throw new Error(`${variant}: the program did not start within ${LOAD_LIMIT_MS} ms`);
+  await nextFrames();
+  const box = await browser.rect(await browser.find('canvas'));
+  return {variant, box};
+}
+
+// Two animation frames: the one that draws what happened and the one after.
+function nextFrames() {
+  return browser.executeAsync(
+    'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));');
+}
+
+// What the canvas shows, decoded; kept as FILE in the output folder when named.
+async function canvasPicture(file) {
+  await nextFrames();
+  const png = await browser.screenshot(await browser.find('canvas'));
+  if (file) fs.writeFileSync(path.join(options.out, file), png);
+  return decodePng(png);
+}
+
+const click = (x, y, button) => browser.actions([mouse([moveTo(x, y), press(button), release(button)])]);
+const tap = async (x, y) => { await browser.touchStart(x, y); await browser.touchEnd(); };
+
+function worldState() {
+  return browser.execute(`
+    const [fields, size] = arguments, state = {};
+    for (const [name, f] of Object.entries(fields)) state[name] = Module._probeWorld(f);
+    state.cells = [];
+    for (let x = 0; x < size; ++x) for (let z = 0; z < size; ++z) state.cells.push(Module._probeCell(x, z));
+    return state;`, FIELD, GRID_SIZE);
+}
+
+// Circles around the two pawns where they stand at the start.
+function pawnMasks() {
+  return PAWNS.map((pawn) => {
+    const [x, y, pitch] = walk[0][pawn.walkField];
+    return {x, y, r: pitch * PAWN_MASK_PITCHES};
+  });
+}
+
+const seekerOf = (s) => [s.seekerX, s.seekerZ];
+const targetOf = (s) => [s.targetX, s.targetZ];
+const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+const centre = (page) => [page.box.x + page.box.width / 2, page.box.y + page.box.height / 2];
+
+async function testPicture() {
+  const page = await openPage('usual');
+  check('the page is titled as the window', (await browser.title()) === options.title, await browser.title());
+  const state = await worldState();
+  check('the world of the desktop at the same second', same(seekerOf(state), walk[0].seeker) &&
+        same(targetOf(state), walk[0].target),
+        `page ${seekerOf(state)} / ${targetOf(state)}, desktop ${walk[0].seeker} / ${walk[0].target}`);
+  const shot = await canvasPicture('page.png');
+  const desktop = readPpm(options.desktop);
+  const masks = pawnMasks();
+  const share = agreement(shot, desktop, masks, PICTURE_TOLERANCE);
+  console.log(`picture agreement with the desktop: ${(share * 100).toFixed(2)}% of pixels within ` +
+              `${PICTURE_TOLERANCE} per channel, away from the pawns`);
+  check(`the desktop's picture (${(share * 100).toFixed(2)}% of pixels agree)`,
+        share >= PICTURE_AGREEMENT_GOAL);
+  // The desktop's pawns stood at some angle of their spin; the page's pass
+  // through it too, so one of a run of frames must show them lit alike.
+  const desktopPawns = PAWNS.map((pawn, i) => pawnSummary(desktop, masks[i], pawn.isPawn));
+  let best = null;
+  for (let sample = 0; sample < SPIN_SAMPLES; ++sample) {
+    const picture = sample === 0 ? shot : await canvasPicture();
+    const pawns = PAWNS.map((pawn, i) => pawnSummary(picture, masks[i], pawn.isPawn));
+    const distance = Math.max(...pawns.map((a, i) => {
+      const b = desktopPawns[i];
+      return Math.max(Math.abs(a.count - b.count) / b.count / PAWN_COUNT_RATIO,
+                      ...a.mean.map((c, k) => Math.abs(c - b.mean[k]) / PAWN_MEAN_TOLERANCE));
+    }));
+    if (!best || distance < best.distance) best = {distance, pawns};
+  }
+  const describe = (summaries) => summaries.map((p, i) =>
+    `${PAWNS[i].name} ${p.count} pixels of mean ${p.mean.map(Math.round)}`).join(', ');
+  check("the pawns are lit as on the desktop, at some angle of their spin", best.distance <= 1,
+        `closest page frame: ${describe(best.pawns)}; desktop: ${describe(desktopPawns)}`);
+  await collectLog(page.variant);
+}
+
+// Every release steps, whichever button or wheel notch; a press alone does not.
+const STEPPERS = [
+  ['left', ([x, y]) => click(x, y, LEFT)],
+  ['middle', ([x, y]) => click(x, y, MIDDLE)],
+  ['wheel down', ([x, y]) => browser.actions([wheel(x, y, WHEEL_NOTCH)])],
+  ['wheel up', ([x, y]) => browser.actions([wheel(x, y, -WHEEL_NOTCH)])],
+];
+
+async function testWalk() {
+  const page = await openPage('usual');
+  const walked = [seekerOf(await worldState())];
+  for (let step = 1; step < walk.length; ++step) {
+    const [name, act] = STEPPERS[(step - 1) % STEPPERS.length];
+    if (name === 'left') {
+      const [x, y] = centre(page);
+      await browser.actions([mouse([moveTo(x, y), press(LEFT)])]);
+      const pressed = seekerOf(await worldState());
+      check(`step ${step}: a press alone does not step`, same(pressed, walked[step - 1]), `${pressed}`);
+      await browser.actions([mouse([release(LEFT)])]);
+    } else {
+      await act(centre(page));
+    }
+    walked.push(seekerOf(await worldState()));
+  }
+  const expected = walk.map((w) => w.seeker);
+  check(`${walk.length - 1} releases of left, middle and wheel walk the desktop's cells`,
+        same(walked, expected), `page ${JSON.stringify(walked)}, desktop ${JSON.stringify(expected)}`);
+  await browser.execute(`
+    let prevented = null;
+    window.addEventListener('contextmenu', (e) => { prevented = e.defaultPrevented; });
+    window.contextMenuPrevented = () => prevented;`);
+  const [x, y] = centre(page);
+  await click(x, y, RIGHT);
+  check('the right button does not step', same(seekerOf(await worldState()), walked[walked.length - 1]));
+  check("the browser's own context menu stays shut over the canvas",
+        (await browser.execute('return window.contextMenuPrevented();')) === true);
+  // The page as a person sees it with its menu open, for the record.
+  await openEntry(MENU_LABELS[0]);
+  await canvasPicture('page-menu.png');
+  await collectLog(page.variant);
+}
+
+// Each way to choose an entry: by mouse click, by the right button dragged
+// onto it, and by touch (a held finger opens the menu, a tap chooses).
+const CHOOSERS = [
+  {name: 'mouse click', async choose(page, label) {
+    const [x, y] = centre(page);
+    await click(x, y, RIGHT);
+    const [ex, ey] = await openEntry(label);
+    await click(ex, ey, LEFT);
+  }},
+  {name: 'right-button drag', async choose(page, label) {
+    const [x, y] = centre(page);
+    await browser.actions([mouse([moveTo(x, y), press(RIGHT)])]);
+    const [ex, ey] = await openEntry(label);
+    await browser.actions([mouse([moveTo((x + ex) / 2, (y + ey) / 2), moveTo(ex, ey), release(RIGHT)])]);
+  }},
+  {name: 'touch', async choose(page, label) {
+    const [x, y] = centre(page);
+    await browser.touchStart(x, y);
+    await new Promise((done) => setTimeout(done, LONG_PRESS_HOLD_MS));
+    const [ex, ey] = await openEntry(label);
+    await browser.touchEnd();
+    await tap(ex, ey);
+  }},
+];
+
+// The centre of the open menu's entry with this label, once the menu shows
+// exactly the three entries.
+async function openEntry(label) {
+  const labels = await pollPage(`
+    const menu = document.querySelector('[role=menu]:not([hidden])');
+    return menu && menu.offsetWidth > 0 ? [...menu.querySelectorAll('[role=menuitem]')].map((e) => e.textContent) : null;`,
+    MENU_LIMIT_MS);
+  if (labels === null) throw new Error(`no menu showed within ${MENU_LIMIT_MS} ms`);
+  if (!same(labels, MENU_LABELS)) throw new Error(`the menu shows ${JSON.stringify(labels)}`);
+  const entries = await browser.findAll('[role=menu]:not([hidden]) [role=menuitem]');
+  const r = await browser.rect(entries[MENU_LABELS.indexOf(label)]);
+  return [r.x + r.width / 2, r.y + r.height / 2];
+}
+
+const boxesOf = (s) => s.cells.map((c) => c & 1);
+const foggedOf = (s) => s.cells.map((c) => c >> 1);
+function revealedAround(s, [sx, sz]) {
+  return s.cells.every((c, i) => {
+    const near = Math.abs(Math.floor(i / GRID_SIZE) - sx) <= 1 && Math.abs(i % GRID_SIZE - sz) <= 1;
+    return !near || (c & 2) === 0;
+  });
+}
+const walkable = (s, [x, z]) => (s.cells[x * GRID_SIZE + z] & 1) === 1;
+
+// What each entry must do, judged from the world before and after, and from
+// the picture for the fog.
+const ENTRIES = [
+  {label: 'Reset Players', judge(before, after) {
+    return !same([seekerOf(before), targetOf(before)], [seekerOf(after), targetOf(after)]) &&
+      walkable(after, seekerOf(after)) && walkable(after, targetOf(after)) &&
+      revealedAround(after, seekerOf(after));
+  }},
+  {label: 'Reset Terrain', prepare() {
+    return browser.execute('window.testClock.startMs += arguments[0] * 1000;', CLOCK_JUMP_S);
+  }, judge(before, after) {
+    const hidden = foggedOf(after).filter((f) => f === 1).length;
+    return !same(boxesOf(before), boxesOf(after)) && same(seekerOf(before), seekerOf(after)) &&
+      walkable(after, seekerOf(after)) && walkable(after, targetOf(after)) &&
+      revealedAround(after, seekerOf(after)) && hidden >= GRID_SIZE * GRID_SIZE - 9;
+  }},
+  {label: 'Fog Of War', judge(before, after, pictureBefore, pictureAfter) {
+    // Hidden cells show the clear colour: switching the fog changes how much of it shows.
+    const clearBefore = countColour(pictureBefore, CLEAR_RGB), clearAfter = countColour(pictureAfter, CLEAR_RGB);
+    return after.fogOfWar === 1 - before.fogOfWar &&
+      (after.fogOfWar === 1 ? clearAfter > clearBefore : clearAfter < clearBefore);
+  }},
+];
+
+// A tap becomes a click only once the browser is sure it was no double tap.
+const menuClosed = () => pollPage("return document.querySelector('[role=menu]').hidden || null;", MENU_LIMIT_MS);
+
+async function testMenu() {
+  for (const chooser of CHOOSERS) {
+    const page = await openPage('usual');
+    // Fog goes on then off, so both directions are seen by each way.
+    for (const entry of ENTRIES.concat([ENTRIES[2]])) {
+      if (entry.prepare) await entry.prepare();
+      const before = await worldState(), pictureBefore = await canvasPicture();
+      let error = '';
+      try {
+        await chooser.choose(page, entry.label);
+      } catch (e) {
+        error = e.message;
+      }
+      const closed = await menuClosed();
+      const after = await worldState(), pictureAfter = await canvasPicture();
+      check(`"${entry.label}" by ${chooser.name}`,
+            !error && closed && entry.judge(before, after, pictureBefore, pictureAfter),
+            error || (closed ? 'the world did not change as it should' : 'the menu stayed open'));
+    }
+    await collectLog(page.variant);
+  }
+  const page = await openPage('usual');
+  const [x, y] = centre(page);
+  await tap(x, y);
+  check('a tap steps the seeker along the walk', same(seekerOf(await worldState()), walk[1].seeker));
+  await collectLog(page.variant);
+}
+
+// Unusable pictures leave the ground plain, as a missing one does; the page
+// fetches each picture once and keeps running.
+async function testPictures() {
+  const usual = await openPage('usual');
+  const usualPicture = await canvasPicture();
+  await collectLog(usual.variant);
+  const masks = pawnMasks();
+  let plain = null;
+  for (const variant of ['missing', '32-bit', 'truncated']) {
+    const page = await openPage(variant);
+    const picture = await canvasPicture();
+    if (variant === 'missing') {
+      plain = picture;
+      // Untextured ground is drawn in its grey vertex colours alone.
+      check('a missing ground picture leaves the ground plain',
+            countGrey(picture) > countGrey(usualPicture) &&
+            agreement(picture, usualPicture, masks, PICTURE_TOLERANCE) < PLAIN_AGREEMENT_GOAL,
+            `grey pixels ${countGrey(picture)} against ${countGrey(usualPicture)}`);
+    } else {
+      const share = agreement(picture, plain, masks, PICTURE_TOLERANCE);
+      check(`a ${variant} ground picture leaves the ground plain`, share >= PLAIN_AGREEMENT_GOAL,
+            `${(share * 100).toFixed(2)}% like the missing one`);
+    }
+    check(`${variant}: each picture is fetched once`,
+          requests[`/${variant}/ground.bmp`] === 1 && requests[`/${variant}/box.bmp`] === 1,
+          JSON.stringify(requests));
+    const [x, y] = centre(page);
+    await click(x, y, LEFT);
+    check(`${variant}: the page keeps running`, same(seekerOf(await worldState()), walk[1].seeker));
+    await collectLog(page.variant);
+  }
+}
+
+async function main() {
+  const server = http.createServer(serve);
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const profile = path.join(options.out, 'chromium-profile');
+  fs.rmSync(profile, {recursive: true, force: true});
+  try {
+    browser = await startBrowser(profile);
+    console.log(`browser: Chromium ${browser.version}`);
+    await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    // The page's clock, set through the browser before any of its scripts
+    // run: the second the desktop program was started in, running as slowly
+    // as its faked clock does; a test can move it on.
+    await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
+      (() => {
+        const realNow = Date.now, start = realNow();
+        window.testClock = {startMs: ${Number(options.second)} * 1000};
+        Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
+      })();`});
+    for (const test of [testPicture, testWalk, testMenu, testPictures]) {
+      try {
+        await test();
+      } catch (e) {
+        check(test.name, false, e.stack);
+        await collectLog(test.name);
+      }
+    }
+  } finally {
+    if (browser) await browser.quit();
+    server.close();
+  }
+  const pageLines = consoleLines.filter((line) => !MISSING_FILE_LOG.test(line));
+  check("the browser's log notes the missing picture, once",
+        consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
+  check('nothing else reached the console', pageLines.length === 0, '\n  ' + pageLines.join('\n  '));
+  console.log(`web tests: ${passed} passed, ${failures.length} failed, 0 skipped`);
+  process.exitCode = failures.length === 0 ? 0 : 1;
+}
+
+main().catch((e) => {
+  console.error(e.stack);
+  process.exitCode = 1;
+});

@@ -1,0 +1,117 @@
+// Pictures for the page's tests: reads the desktop's PPM captures and the
+// browser's PNG screenshots into one RGB form, and compares two of them.
+'use strict';
+const fs = require('fs');
+const zlib = require('zlib');
+
+const PNG_SIGNATURE_BYTES = 8;
+const PNG_RGB = 2;
+const PNG_RGBA = 6;
+
+// An 8-bit binary PPM as capture_window writes it.
+function readPpm(file) {
+  const data = fs.readFileSync(file);
+  const fields = [];
+  let i = 0;
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(data[i]))) ++i;
+    if (data[i] === 0x23) { while (data[i] !== 0x0a) ++i; continue; }
+    let start = i;
+    while (!/\s/.test(String.fromCharCode(data[i]))) ++i;
+    fields.push(data.toString('latin1', start, i));
+  }
+  if (fields[0] !== 'P6' || fields[3] !== '255') throw new Error(`${file}: not an 8-bit binary PPM`);
+  const width = Number(fields[1]), height = Number(fields[2]);
+  return {width, height, rgb: data.subarray(i + 1, i + 1 + width * height * 3)};
+}
+
+function paeth(a, b, c) {
+  const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// An 8-bit, non-interlaced RGB or RGBA PNG, as Chromium writes screenshots.
+function decodePng(data) {
+  let offset = PNG_SIGNATURE_BYTES, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (offset < data.length) {
+    const length = data.readUInt32BE(offset), type = data.toString('latin1', offset + 4, offset + 8);
+    const body = data.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== PNG_RGB && body[9] !== PNG_RGBA))
+        throw new Error('screenshot: not an 8-bit non-interlaced RGB(A) PNG');
+      channels = body[9] === PNG_RGB ? 3 : 4;
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
+      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+      rows[y * stride + x] = (line[x] + predictor) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let p = 0; p < width * height; ++p)
+    for (let k = 0; k < 3; ++k) rgb[p * 3 + k] = rows[p * channels + k];
+  return {width, height, rgb};
+}
+
+// The share of pixels outside the masks (circles {x, y, r}) whose channels
+// all lie within `tolerance` of the other picture's.
+function agreement(a, b, masks, tolerance) {
+  if (a.width !== b.width || a.height !== b.height)
+    throw new Error(`pictures of ${a.width}x${a.height} and ${b.width}x${b.height}`);
+  let counted = 0, agreeing = 0;
+  for (let y = 0; y < a.height; ++y)
+    for (let x = 0; x < a.width; ++x) {
+      if (masks.some((m) => Math.hypot(x - m.x, y - m.y) <= m.r)) continue;
+      const p = (y * a.width + x) * 3;
+      ++counted;
+      if ([0, 1, 2].every((k) => Math.abs(a.rgb[p + k] - b.rgb[p + k]) <= tolerance)) ++agreeing;
+    }
+  return agreeing / counted;
+}
+
+// How many pixels have exactly this colour.
+function countColour(picture, rgb) {
+  let n = 0;
+  for (let p = 0; p < picture.rgb.length; p += 3)
+    if (picture.rgb[p] === rgb[0] && picture.rgb[p + 1] === rgb[1] && picture.rgb[p + 2] === rgb[2]) ++n;
+  return n;
+}
+
+// How many pixels are a pure grey, red, green and blue alike.
+function countGrey(picture) {
+  let n = 0;
+  for (let p = 0; p < picture.rgb.length; p += 3)
+    if (picture.rgb[p] === picture.rgb[p + 1] && picture.rgb[p + 1] === picture.rgb[p + 2]) ++n;
+  return n;
+}
+
+// The pixels near a pawn's centre (a circle {x, y, r}) that `isPawn` takes
+// for the pawn's: how many, and their mean colour.
+function pawnSummary(picture, circle, isPawn) {
+  let count = 0;
+  const sum = [0, 0, 0];
+  for (let y = Math.max(0, Math.floor(circle.y - circle.r)); y < Math.min(picture.height, circle.y + circle.r); ++y)
+    for (let x = Math.max(0, Math.floor(circle.x - circle.r)); x < Math.min(picture.width, circle.x + circle.r); ++x) {
+      if (Math.hypot(x - circle.x, y - circle.y) > circle.r) continue;
+      const p = (y * picture.width + x) * 3, rgb = [picture.rgb[p], picture.rgb[p + 1], picture.rgb[p + 2]];
+      if (!isPawn(rgb)) continue;
+      ++count;
+      for (let k = 0; k < 3; ++k) sum[k] += rgb[k];
+    }
+  return {count, mean: sum.map((s) => (count ? s / count : 0))};
+}
+
+module.exports = {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary};
