@@ -273,10 +273,12 @@ const CheckCase CHECK_CASES[] = {
     {"CorePalette", "pal8os2.bmp", copyOf("bmpsuite/g/pal8os2.bmp"),
      R"(not usable \(127 x 64, 8 bits per pixel; 12-byte OS/2 1\.x core header\): fogseek does not read .*)",
      FROM_ITSELF_RUNNABLE},
+    // Debian 12's ImageMagick reads this cut header and Debian 13's does not,
+    // so its command is checked but not run.
     {"ShortOs2Header", "os2-16.bmp", copyOf("bmpsuite/q/pal8os2v2-16.bmp"),
      R"(not usable \(127 x 64, 8 bits per pixel; 16-byte OS/2 2\.x header cut to its first fields\): )"
      R"(fogseek does not read a header shorter than the 40-byte info header)",
-     FROM_ITSELF_RUNNABLE},
+     FROM_ITSELF},
     {"UnknownHeader", "odd.bmp", copyOf("bmpsuite/b/badheadersize.bmp"),
      R"(not usable \(127 x 64, 1 bit per pixel; 66-byte header of no known kind\): fogseek takes 24 bits .*)",
      FROM_ITSELF_RUNNABLE},
