@@ -241,6 +241,15 @@ wait_exit() {
     wait "$1" || FOGSEEK_EXIT_STATUS=$?
 }
 
+# close_and_expect_success TOOLS WINDOW PID SECONDS: asks WINDOW to close the
+# way a window manager does (with the close_window tool in TOOLS) and fails
+# the script unless process PID then ends, within SECONDS, with status 0.
+close_and_expect_success() {
+    x_call "$1/close_window" "$2" || fail "could not ask window $2 to close"
+    wait_exit "$3" "$4" || fail "the program still ran $4 s after its window was asked to close"
+    [ "$FOGSEEK_EXIT_STATUS" -eq 0 ] || fail "the program ended with status $FOGSEEK_EXIT_STATUS when its window was closed"
+}
+
 # build_cross_gtest OUT TOOLCHAIN [CMAKE_ARGS...]: GoogleTest from the sources
 # that libgtest-dev ships, built once with a cross toolchain, installed in
 # OUT/gtest and kept there; its logs go to OUT.

@@ -92,7 +92,10 @@ var LibraryFixedGL = {
       '  vec3 lit = ambient.rgb * lightAmbient.rgb + lambert * diffuse.rgb * lightDiffuse.rgb;',
       '  if (lambert > 0.0) {',
       '    vec3 h = normalize(l + vec3(0.0, 0.0, 1.0));',
-      '    lit += pow(max(dot(n, h), 0.0), materialShininess) * materialSpecular.rgb * lightSpecular.rgb;',
+      // GL takes 0 to the power 0 as 1; GLSL leaves pow(0.0, 0.0) undefined.
+      '    float nh = max(dot(n, h), 0.0);',
+      '    float highlight = materialShininess == 0.0 ? 1.0 : pow(nh, materialShininess);',
+      '    lit += highlight * materialSpecular.rgb * lightSpecular.rgb;',
       '  }',
       '  c += attenuation * lit;',
       '  shade = clamp(vec4(c, diffuse.a), 0.0, 1.0);',
