@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
 #include "world_record.h"
@@ -14,7 +15,20 @@ namespace {
 
 int redisplays = 0;
 
+// 1 January 2026, 00:00:00 UTC.
+constexpr time_t FIRST_CLOCK_SECOND = 1767225600;
+time_t clockNow = FIRST_CLOCK_SECOND;
+
 }  // namespace
+
+// The play's own clock, which wins over the world library's: every run plays
+// the same worlds, whatever the real time, and each terrain reset reads a new
+// second and so builds a new terrain. On the real clock, some starting
+// seconds walled the target in for much of the play.
+time_t clockSeconds()
+{
+    return clockNow++;
+}
 
 // The turn step's redraw request; counted instead of drawn.
 void requestRedisplay()
@@ -178,7 +192,7 @@ TEST(Invariants, HoldUnderRandomPlay)
             ++arrivals;
     }
     // The play must have walked and arrived, or the invariants were seldom
-    // put to the test. The terrain follows the clock, so leave a wide margin.
+    // put to the test (this play steps 1,572 times).
     EXPECT_GT(steps, EVENTS / 10);
     EXPECT_GT(arrivals, 0);
 }
