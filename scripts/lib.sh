@@ -35,6 +35,8 @@ answer_help() {
     exit 0
 }
 
+FOGSEEK_APT_LOCK_LIMIT_S=900
+
 # ensure_packages PACKAGE...: installs those not yet installed, asking apt
 # for its lists only when something is missing. Without root and without
 # sudo it ends with one line that names what to install.
@@ -54,8 +56,12 @@ ensure_packages() {
         sudo="sudo"
     fi
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Two scripts started together may both install: the second waits for
+    # the first one's lock instead of failing at once.
+    local wait=(-o DPkg::Lock::Timeout=$FOGSEEK_APT_LOCK_LIMIT_S)
+    $sudo apt-get "${wait[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
 }
 
 # fogseek_version: the version that names every package and download, as
