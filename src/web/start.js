@@ -141,7 +141,10 @@ function start() {
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', done);
     else done();
   });
-  scriptsLoaded.then(function() { return startFogseek(Module); }).catch(stop);
+  scriptsLoaded.then(function() {
+    if (typeof startFogseek !== 'function') throw new Error("the program's script, fogseek.js, could not be loaded.");
+    return startFogseek(Module);
+  }).catch(stop);
 }
 
 // A software renderer takes long to make a context; made now, that overlaps

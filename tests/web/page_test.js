@@ -11,7 +11,7 @@ const http = require('http');
 const path = require('path');
 const {pathToFileURL} = require('url');
 const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
-const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary} = require('./pictures');
+const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap} = require('./pictures');
 
 const CLEAR_RGB = [153, 153, 153];
 const MENU_LABELS = ['Reset Players', 'Reset Terrain', 'Fog Of War'];
@@ -54,8 +54,6 @@ const TEST_EXPORTS = ['probeWorld', 'probeCell'];
 // The largest pictures the desktop takes, in colours nothing else on the
 // canvas has, and the least share of the canvas each must then cover.
 const LARGEST_PICTURE_SIDE = 4096;
-const BMP_HEADERS_BYTES = 54;
-const BMP_INFO_HEADER_BYTES = 40;
 const LARGE_GROUND_RGB = [40, 200, 40];
 const LARGE_BOX_RGB = [220, 200, 20];
 const COLOUR_MARGIN = 60;
@@ -494,27 +492,6 @@ async function testOneFile() {
   await collectLog('one-file');
 }
 
-// A 24-bit BMP of SIDE by SIDE pixels, all of the colour RGB.
-function uniformBitmap(side, [r, g, b]) {
-  const header = Buffer.alloc(BMP_HEADERS_BYTES);
-  const pixels = side * side * 3;
-  header.write('BM', 0, 'latin1');
-  header.writeUInt32LE(BMP_HEADERS_BYTES + pixels, 2);
-  header.writeUInt32LE(BMP_HEADERS_BYTES, 10);
-  header.writeUInt32LE(BMP_INFO_HEADER_BYTES, 14);
-  header.writeInt32LE(side, 18);
-  header.writeInt32LE(side, 22);
-  header.writeUInt16LE(1, 26);
-  header.writeUInt16LE(24, 28);
-  const body = Buffer.alloc(pixels);
-  for (let p = 0; p < pixels; p += 3) {
-    body[p] = b;
-    body[p + 1] = g;
-    body[p + 2] = r;
-  }
-  return Buffer.concat([header, body]);
-}
-
 const LARGE_GROUND = uniformBitmap(LARGEST_PICTURE_SIDE, LARGE_GROUND_RGB);
 const LARGE_BOX = uniformBitmap(LARGEST_PICTURE_SIDE, LARGE_BOX_RGB);
 const isGroundColour = ([r, g, b]) => g > r + COLOUR_MARGIN && g > b + COLOUR_MARGIN;
@@ -640,12 +617,14 @@ async function main() {
       })();`});
     for (const test of [testPicture, testWalk, testMenu, testPictures, testOneFile, testLargePictures,
                         testFailures, testLostContext]) {
+      const started = Date.now();
       try {
         await test();
       } catch (e) {
         check(test.name, false, e.stack);
         await collectLog(test.name);
       }
+      console.log(`# ${test.name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
     }
   } finally {
     if (browser) await browser.quit();
