@@ -1,15 +1,15 @@
-// The page in headless Chromium, served from 127.0.0.1 by a server started
+// The page in one browser engine, served from 127.0.0.1 by a server started
 // here: the same picture and the same walk as the desktop program for one
 // clock second, the menu by mouse and by touch, unusable pictures, and a
 // console that stays empty throughout.
 //
-// Usage: node page_test.js --site DIR --desktop PPM --walk FILE --second EPOCH
-//          --clock-rate RATE --title TITLE --fixtures DIR --out DIR
+// Usage: node page_test.js --engine chromium|webkit|gecko --site DIR --desktop PPM
+//          --walk FILE --second EPOCH --clock-rate RATE --title TITLE --fixtures DIR --out DIR
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
+const {ENGINES, startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
 const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary} = require('./pictures');
 
 const CLEAR_RGB = [153, 153, 153];
@@ -50,8 +50,9 @@ const CLOCK_JUMP_S = 3600;
 function parseArguments(argv) {
   const options = {};
   for (let i = 2; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const name of ['site', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
+  for (const name of ['engine', 'site', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
     if (options[name] === undefined) throw new Error(`page_test: --${name} is missing`);
+  if (!ENGINES.includes(options.engine)) throw new Error(`page_test: --engine is one of ${ENGINES.join(', ')}`);
   return options;
 }
 
@@ -72,6 +73,27 @@ const GROUND_VARIANTS = {
 const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                        '.bmp': 'image/bmp'};
 
+// What every page runs before its own scripts: the clock the desktop
+// program had, and in an engine whose driver has no log, the page's own
+// record of its console. Served inside the page, it reaches every engine
+// the same way, where only some drivers can add a script to each new page.
+let prelude = '';
+function clockPrelude() {
+  return `(() => {
+    const realNow = Date.now, start = realNow();
+    window.testClock = {startMs: ${Number(options.second)} * 1000};
+    Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
+  })();`;
+}
+
+// PAGE, an HTML page, with the prelude before its first script.
+function withPrelude(page) {
+  const html = page.toString('utf8');
+  const at = html.search(/<script|<\/head>/i);
+  if (at < 0) throw new Error('a page with neither a script nor a head');
+  return Buffer.from(html.slice(0, at) + `<script>${prelude}</script>` + html.slice(at));
+}
+
 const requests = {};
 function serve(request, response) {
   const url = new URL(request.url, 'http://127.0.0.1');
@@ -87,6 +109,7 @@ function serve(request, response) {
     response.end();
     return;
   }
+  if (path.extname(file) === '.html') body = withPrelude(body);
   response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
   response.end(body);
 }
@@ -395,21 +418,12 @@ async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = path.join(options.out, 'chromium-profile');
+  const profile = path.join(options.out, 'profile');
   fs.rmSync(profile, {recursive: true, force: true});
   try {
-    browser = await startBrowser(profile);
-    console.log(`browser: Chromium ${browser.version}`);
-    await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
-    // The page's clock, set through the browser before any of its scripts
-    // run: the second the desktop program was started in, running as slowly
-    // as its faked clock does; a test can move it on.
-    await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
-      (() => {
-        const realNow = Date.now, start = realNow();
-        window.testClock = {startMs: ${Number(options.second)} * 1000};
-        Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
-      })();`});
+    browser = await startBrowser(options.engine, profile);
+    console.log(`browser: ${browser.name} ${browser.version}`);
+    prelude = clockPrelude() + browser.pagePrelude;
     for (const test of [testPicture, testWalk, testMenu, testPictures]) {
       try {
         await test();
@@ -423,10 +437,13 @@ async function main() {
     server.close();
   }
   const pageLines = consoleLines.filter((line) => !MISSING_FILE_LOG.test(line));
-  check("the browser's log notes the missing picture, once",
-        consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
+  // Only Chromium's log carries the network's notes; elsewhere the page's
+  // requests, counted by the server, show the picture was asked for once.
+  if (browser && browser.logsFailedLoads)
+    check("the browser's log notes the missing picture, once",
+          consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
   check('nothing else reached the console', pageLines.length === 0, '\n  ' + pageLines.join('\n  '));
-  console.log(`web tests: ${passed} passed, ${failures.length} failed, 0 skipped`);
+  console.log(`web tests in ${options.engine}: ${passed} passed, ${failures.length} failed, 0 skipped`);
   process.exitCode = failures.length === 0 ? 0 : 1;
 }
 

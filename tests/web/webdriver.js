@@ -1,13 +1,22 @@
-// Drives Debian's Chromium through Debian's chromedriver with the W3C
-// WebDriver protocol, over plain HTTP from Node.js: the few commands the
-// page's tests and benchmark use, and nothing fetched from elsewhere.
+// The one driver interface the page's tests and benchmark use, in three
+// engines: Debian's Chromium through chromedriver and WebKitGTK's MiniBrowser
+// through WebKitWebDriver, both over the W3C WebDriver protocol (plain HTTP
+// from Node.js, here), and Firefox ESR over its built-in WebDriver BiDi
+// (bidi.js). Nothing is fetched from elsewhere.
 'use strict';
 const {spawn} = require('child_process');
+const fs = require('fs');
 const http = require('http');
 const net = require('net');
 
+const ENGINES = ['chromium', 'webkit', 'gecko'];
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
+const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
+// MiniBrowser lives in the engine's own library folder, which names the
+// machine's architecture.
+const MINIBROWSER_DIR = '/usr/lib';
+const MINIBROWSER = /^webkit2?gtk-[\d.]+$/;
 // WebGL on the processor, and no network beyond the page's own server.
 // chromedriver speaks to Chromium over a pipe: over TCP it would look up
 // "localhost", which a bare root without /etc/hosts cannot resolve.
@@ -16,6 +25,8 @@ const CHROMIUM_FLAGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-quic', '--disable-extensions', '--window-size=1000,750',
 ];
+// The page's 800 by 600 canvas with room around it, in every engine.
+const VIEWPORT = {width: 1000, height: 750};
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const DRIVER_START_LIMIT_MS = 30000;
 const POLL_MS = 50;
@@ -61,76 +72,175 @@ function command(port, method, path, body) {
   });
 }
 
-// Starts chromedriver on a free port and one Chromium session with a fresh
-// profile in the folder `profile`, their own log beside it in
-// `profile`.log; returns the session's commands.
-async function startBrowser(profile) {
+// A page's console messages and uncaught errors, kept in the page for an
+// engine whose driver reports none: the page runs this before its own
+// scripts (see pagePrelude).
+const PAGE_LOG = `(() => {
+  const lines = window.testLog = [];
+  for (const level of ['error', 'warn', 'info', 'log', 'debug']) {
+    const real = console[level];
+    console[level] = function() {
+      lines.push({level, message: Array.prototype.map.call(arguments, String).join(' ')});
+      return real.apply(console, arguments);
+    };
+  }
+  window.addEventListener('error', (e) => lines.push({level: 'error',
+    message: e.error ? String(e.error) : e.message || 'failed to load ' + (e.target.src || e.target.href)}), true);
+  window.addEventListener('unhandledrejection', (e) => lines.push({level: 'error',
+    message: 'uncaught (in promise) ' + String(e.reason)}));
+})();`;
+const DRAIN_PAGE_LOG = 'return window.testLog ? window.testLog.splice(0) : [];';
+
+function findMiniBrowser() {
+  for (const dir of fs.readdirSync(MINIBROWSER_DIR)) {
+    if (!fs.statSync(`${MINIBROWSER_DIR}/${dir}`).isDirectory()) continue;
+    for (const sub of fs.readdirSync(`${MINIBROWSER_DIR}/${dir}`)) {
+      const file = `${MINIBROWSER_DIR}/${dir}/${sub}/MiniBrowser`;
+      if (MINIBROWSER.test(sub) && fs.existsSync(file)) return file;
+    }
+  }
+  throw new Error(`no MiniBrowser under ${MINIBROWSER_DIR}/*/webkit2gtk-*/: is webkit2gtk-driver installed?`);
+}
+
+// What differs between the two W3C drivers: how each is started, what its
+// session asks for, and where a page's log comes from.
+const CLASSIC = {
+  chromium: {
+    name: 'Chromium',
+    driver: CHROMEDRIVER,
+    driverArgs: (port, profile) => [`--port=${port}`, `--log-path=${profile}.log`, '--enable-chrome-logs'],
+    capabilities: (profile) => ({
+      'goog:chromeOptions': {binary: CHROMIUM, args: CHROMIUM_FLAGS.concat([`--user-data-dir=${profile}`])},
+      'goog:loggingPrefs': {browser: 'ALL'},
+    }),
+    async prepare(browser) {
+      await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    },
+  },
+  webkit: {
+    name: 'WebKitGTK',
+    driver: WEBKIT_DRIVER,
+    driverArgs: (port) => [`--port=${port}`, '--host=local'],
+    capabilities: () => ({'webkitgtk:browserOptions': {binary: findMiniBrowser(), args: ['--automation']}}),
+    // The window's frame and tool bar take some of its size: it grows until
+    // the page's own view is as large as the other engines'.
+    async prepare(browser) {
+      let size = {...VIEWPORT};
+      for (let attempt = 0; attempt < 3; ++attempt) {
+        await browser.call('POST', '/window/rect', size);
+        const inner = await browser.execute('return [innerWidth, innerHeight];');
+        if (inner[0] >= VIEWPORT.width && inner[1] >= VIEWPORT.height) return;
+        size = {width: size.width + VIEWPORT.width - inner[0], height: size.height + VIEWPORT.height - inner[1]};
+      }
+      throw new Error('the MiniBrowser window would not grow to the page size');
+    },
+    pageLog: true,
+  },
+};
+
+async function startClassic(engine, profile) {
+  const setup = CLASSIC[engine];
   const port = await freePort();
-  const driver = spawn(CHROMEDRIVER, [`--port=${port}`, `--log-path=${profile}.log`, '--enable-chrome-logs'],
-                       {stdio: 'ignore'});
+  const logFile = fs.openSync(`${profile}.log`, 'w');
+  const driver = spawn(setup.driver, setup.driverArgs(port, profile), {stdio: ['ignore', logFile, logFile]});
+  fs.closeSync(logFile);
   const deadline = Date.now() + DRIVER_START_LIMIT_MS;
   for (;;) {
     const ready = await command(port, 'GET', '/status').then((v) => v.ready, () => false);
     if (ready) break;
     if (Date.now() > deadline || driver.exitCode !== null) {
       driver.kill();
-      throw new Error(`chromedriver did not take commands within ${DRIVER_START_LIMIT_MS} ms`);
+      throw new Error(`${setup.driver} did not take commands within ${DRIVER_START_LIMIT_MS} ms`);
     }
     await sleep(POLL_MS);
   }
   let session;
   try {
-    session = await command(port, 'POST', '/session', {capabilities: {alwaysMatch: {
-      'goog:chromeOptions': {binary: CHROMIUM, args: CHROMIUM_FLAGS.concat([`--user-data-dir=${profile}`])},
-      'goog:loggingPrefs': {browser: 'ALL'},
-    }}});
+    session = await command(port, 'POST', '/session', {capabilities: {alwaysMatch: setup.capabilities(profile)}});
   } catch (e) {
     driver.kill();
     throw e;
   }
   const base = `/session/${session.sessionId}`;
   const call = (method, path, body) => command(port, method, base + path, body);
+  // The log of pages already left, for an engine whose log lives in the page.
+  const earlierLog = [];
+  const drainPage = async () => earlierLog.push(...await call('POST', '/execute/sync',
+                                                              {script: DRAIN_PAGE_LOG, args: []}).catch(() => []));
+  const actions = (sources) => call('POST', '/actions', {actions: sources});
   const browser = {
+    engine,
+    name: setup.name,
     version: session.capabilities.browserVersion,
     driverPid: driver.pid,
+    pagePrelude: setup.pageLog ? PAGE_LOG : '',
+    // Whether the log notes a file the server refused, as Chromium's does.
+    logsFailedLoads: engine === 'chromium',
     call,
-    navigate: (url) => call('POST', '/url', {url}),
+    async navigate(url) {
+      if (setup.pageLog) await drainPage();
+      await call('POST', '/url', {url});
+    },
     title: () => call('GET', '/title'),
     execute: (script, ...args) => call('POST', '/execute/sync', {script, args}),
     // The script gets its arguments, then a function to call with its result.
     executeAsync: (script, ...args) => call('POST', '/execute/async', {script, args}),
     cdp: (cmd, params) => call('POST', '/goog/cdp/execute', {cmd, params}),
-    actions: (actions) => call('POST', '/actions', {actions}),
-    // Touches go through the browser's own input pipeline: chromedriver's
-    // touch actions lose every touch after a page's first.
-    touchStart: (x, y) => call('POST', '/goog/cdp/execute', {cmd: 'Input.dispatchTouchEvent',
-      params: {type: 'touchStart', touchPoints: [{x: Math.round(x), y: Math.round(y)}]}}),
-    touchEnd: () => call('POST', '/goog/cdp/execute', {cmd: 'Input.dispatchTouchEvent',
-      params: {type: 'touchEnd', touchPoints: []}}),
+    actions,
+    touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
+    touchEnd: () => actions([finger([release(0)])]),
     find: (selector) => call('POST', '/element', {using: 'css selector', value: selector}).then((e) => e[ELEMENT]),
     findAll: (selector) => call('POST', '/elements', {using: 'css selector', value: selector})
       .then((es) => es.map((e) => e[ELEMENT])),
     rect: (element) => call('GET', `/element/${element}/rect`),
     text: (element) => call('GET', `/element/${element}/text`),
     screenshot: (element) => call('GET', `/element/${element}/screenshot`).then((b) => Buffer.from(b, 'base64')),
-    // The browser's log since the last call: console messages, uncaught
-    // errors and the network's own notes.
-    log: () => call('POST', '/se/log', {type: 'browser'}),
+    // The browser's log since the last call, as {level, message}: console
+    // messages, uncaught errors, and in Chromium the network's own notes.
+    async log() {
+      if (!setup.pageLog) return call('POST', '/se/log', {type: 'browser'});
+      await drainPage();
+      return earlierLog.splice(0);
+    },
     async quit() {
       await call('DELETE', '').catch(() => {});
       driver.kill();
     },
   };
-  await browser.call('POST', '/timeouts', {script: COMMAND_LIMIT_MS});
+  if (engine === 'chromium') {
+    // Touches go through the browser's own input pipeline: chromedriver's
+    // touch actions lose every touch after a page's first.
+    browser.touchStart = (x, y) => browser.cdp('Input.dispatchTouchEvent',
+      {type: 'touchStart', touchPoints: [{x: Math.round(x), y: Math.round(y)}]});
+    browser.touchEnd = () => browser.cdp('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+  try {
+    await call('POST', '/timeouts', {script: COMMAND_LIMIT_MS});
+    await setup.prepare(browser);
+  } catch (e) {
+    await browser.quit();
+    throw e;
+  }
   return browser;
 }
 
-// Input as W3C actions: a mouse and a wheel.
+// Starts ENGINE (one of ENGINES) with a fresh profile in the folder
+// `profile`, the driver's and browser's own log beside it in `profile`.log;
+// returns the session's commands, the same in every engine.
+function startBrowser(engine, profile) {
+  if (engine === 'gecko') return require('./bidi').startFirefox(profile, VIEWPORT);
+  if (!(engine in CLASSIC)) throw new Error(`no engine ${engine}; there are ${ENGINES.join(', ')}`);
+  return startClassic(engine, profile);
+}
+
+// Input as W3C actions, which WebDriver BiDi takes in the same form: a
+// mouse, a finger and a wheel.
 const mouse = (steps) => ({type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'}, actions: steps});
+const finger = (steps) => ({type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'}, actions: steps});
 const moveTo = (x, y) => ({type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0});
 const press = (button) => ({type: 'pointerDown', button});
 const release = (button) => ({type: 'pointerUp', button});
 const wheel = (x, y, deltaY) => ({type: 'wheel', id: 'wheel', actions: [
   {type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport', duration: 0}]});
 
-module.exports = {startBrowser, mouse, moveTo, press, release, wheel};
+module.exports = {ENGINES, PAGE_LOG, startBrowser, mouse, finger, moveTo, press, release, wheel};
