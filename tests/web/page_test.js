@@ -115,7 +115,7 @@ function serve(request, response) {
 }
 
 let passed = 0;
-const failures = [];
+const failures = [], notApplicable = [];
 function check(what, ok, detail) {
   if (ok) {
     ++passed;
@@ -124,6 +124,12 @@ function check(what, ok, detail) {
     failures.push(what);
     console.log(`FAIL: ${what}${detail ? ': ' + detail : ''}`);
   }
+}
+
+// A check that the engine's driver cannot make, said with the reason.
+function notApplicableHere(what, reason) {
+  notApplicable.push(what);
+  console.log(`not applicable in ${browser.name}: ${what}: ${reason}`);
 }
 
 const consoleLines = [];
@@ -355,6 +361,10 @@ const menuClosed = () => pollPage("return document.querySelector('[role=menu]').
 
 async function testMenu() {
   for (const chooser of CHOOSERS) {
+    if (chooser.name === 'touch' && browser.touchMissing) {
+      notApplicableHere('the menu by touch', browser.touchMissing);
+      continue;
+    }
     const page = await openPage('usual');
     // Fog goes on then off, so both directions are seen by each way.
     for (const entry of ENTRIES.concat([ENTRIES[2]])) {
@@ -373,6 +383,10 @@ async function testMenu() {
             error || (closed ? 'the world did not change as it should' : 'the menu stayed open'));
     }
     await collectLog(page.variant);
+  }
+  if (browser.touchMissing) {
+    notApplicableHere('a tap steps', browser.touchMissing);
+    return;
   }
   const page = await openPage('usual');
   const [x, y] = centre(page);
@@ -443,7 +457,8 @@ async function main() {
     check("the browser's log notes the missing picture, once",
           consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
   check('nothing else reached the console', pageLines.length === 0, '\n  ' + pageLines.join('\n  '));
-  console.log(`web tests in ${options.engine}: ${passed} passed, ${failures.length} failed, 0 skipped`);
+  console.log(`web tests in ${options.engine}: ${passed} passed, ${failures.length} failed, 0 skipped, ` +
+              `${notApplicable.length} not applicable to the engine's driver`);
   process.exitCode = failures.length === 0 ? 0 : 1;
 }
 

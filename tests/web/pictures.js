@@ -66,6 +66,44 @@ function decodePng(data) {
   return {width, height, rgb};
 }
 
+const CRC_TABLE = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// The part {x, y, width, height} of a PNG, as a PNG of its own: for an
+// engine whose driver shoots only the whole view well.
+function cropPng(data, box) {
+  const whole = decodePng(data);
+  const x0 = Math.round(box.x), y0 = Math.round(box.y), width = Math.round(box.width), height = Math.round(box.height);
+  if (x0 < 0 || y0 < 0 || x0 + width > whole.width || y0 + height > whole.height)
+    throw new Error(`screenshot: ${width}x${height} at ${x0},${y0} is not inside ${whole.width}x${whole.height}`);
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; ++y)
+    whole.rgb.copy(raw, y * (width * 3 + 1) + 1, ((y0 + y) * whole.width + x0) * 3, ((y0 + y) * whole.width + x0 + width) * 3);
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8), tail = Buffer.alloc(4);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = PNG_RGB;
+  return Buffer.concat([data.subarray(0, PNG_SIGNATURE_BYTES), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
 // The share of pixels outside the masks (circles {x, y, r}) whose channels
 // all lie within `tolerance` of the other picture's.
 function agreement(a, b, masks, tolerance) {
@@ -114,4 +152,4 @@ function pawnSummary(picture, circle, isPawn) {
   return {count, mean: sum.map((s) => (count ? s / count : 0))};
 }
 
-module.exports = {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary};
+module.exports = {readPpm, decodePng, cropPng, agreement, countColour, countGrey, pawnSummary};

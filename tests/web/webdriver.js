@@ -4,10 +4,11 @@
 // from Node.js, here), and Firefox ESR over its built-in WebDriver BiDi
 // (bidi.js). Nothing is fetched from elsewhere.
 'use strict';
-const {spawn} = require('child_process');
+const {execFile, spawn} = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
+const {cropPng} = require('./pictures');
 
 const ENGINES = ['chromium', 'webkit', 'gecko'];
 const CHROMIUM = '/usr/bin/chromium';
@@ -91,6 +92,83 @@ const PAGE_LOG = `(() => {
 })();`;
 const DRAIN_PAGE_LOG = 'return window.testLog ? window.testLog.splice(0) : [];';
 
+// WebKitWebDriver's mouse releases all say "left button" (measured with
+// WebKitGTK 2.50: a middle press, then a mouseup with button 0), which no
+// real mouse does. Its mouse and wheel therefore come from the X server
+// itself, as a person's would: XTest input through xdotool. The page counts
+// the presses, releases and notches it has seen, so that a command ends only
+// once the page has them all, as a driver's actions do.
+const XDOTOOL = '/usr/bin/xdotool';
+const X_BUTTONS = [1, 2, 3];
+const X_WHEEL_UP = 4, X_WHEEL_DOWN = 5;
+// The wheel distance of one notch in the actions the tests send.
+const WHEEL_NOTCH = 100;
+const INPUT_LIMIT_MS = 10000;
+const CALIBRATION_POINT = [200, 200];
+const PAGE_INPUTS = `(() => {
+  window.testInputs = 0;
+  for (const type of ['mousedown', 'mouseup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
+})();`;
+const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" actions into mouse events (measured: " +
+  "mousedown and mouseup, no touchstart), and WebKitGTK offers a page touch events only on a touch screen " +
+  "('ontouchstart' in window is false), which the private X server cannot have";
+
+const xdotool = (...args) => new Promise((done, fail) =>
+  execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
+
+// The X server's place of the view's top left corner, from where the page
+// sees a pointer that the X server moves a pixel at a time onto a point.
+async function viewOnScreen(browser) {
+  await browser.execute(`window.testPointer = [];
+    window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
+  const [x, y] = CALIBRATION_POINT;
+  for (const d of [2, 1, 0]) await xdotool('mousemove', '--sync', x + d, y + d);
+  const seen = await browser.executeAsync(`
+    const [limit, done] = arguments, start = performance.now(), moves = window.testPointer;
+    (function poll() {
+      const n = moves.length, last = moves[n - 1], before = moves[n - 2];
+      if (n >= 2 && before[0] === last[0] + 1 && before[1] === last[1] + 1) done(last);
+      else if (performance.now() - start > limit) done(null);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, INPUT_LIMIT_MS);
+  if (!seen) throw new Error('the page saw no pointer moved by the X server');
+  return {x: x - seen[0], y: y - seen[1]};
+}
+
+// W3C action sources, a mouse and a wheel, played on the X server.
+async function xActions(browser, view, sources) {
+  const before = await browser.execute('return window.testInputs;');
+  if (typeof before !== 'number') throw new Error('the page does not count its input: it was not served by the test');
+  let expected = 0;
+  for (const source of sources)
+    for (const a of source.actions) {
+      if (source.type === 'pointer' && source.parameters.pointerType !== 'mouse') throw new Error(WEBKIT_TOUCH_MISSING);
+      if (a.type === 'pointerMove') {
+        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+      } else if (a.type === 'pointerDown' || a.type === 'pointerUp') {
+        await xdotool(a.type === 'pointerDown' ? 'mousedown' : 'mouseup', X_BUTTONS[a.button]);
+        ++expected;
+      } else if (a.type === 'scroll') {
+        const notches = Math.max(1, Math.round(Math.abs(a.deltaY) / WHEEL_NOTCH));
+        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+        await xdotool('click', '--repeat', notches, a.deltaY < 0 ? X_WHEEL_UP : X_WHEEL_DOWN);
+        expected += notches;
+      } else if (a.type === 'pause') {
+        await sleep(a.duration || 0);
+      } else {
+        throw new Error(`no X input for a ${a.type} action`);
+      }
+    }
+  const seen = await browser.executeAsync(`
+    const [target, limit, done] = arguments, start = performance.now();
+    (function poll() {
+      if (window.testInputs >= target) done(true);
+      else if (performance.now() - start > limit) done(false);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, before + expected, INPUT_LIMIT_MS);
+  if (!seen) throw new Error(`the page did not see the X server's input within ${INPUT_LIMIT_MS} ms`);
+}
+
 function findMiniBrowser() {
   for (const dir of fs.readdirSync(MINIBROWSER_DIR)) {
     if (!fs.statSync(`${MINIBROWSER_DIR}/${dir}`).isDirectory()) continue;
@@ -122,9 +200,29 @@ const CLASSIC = {
     driver: WEBKIT_DRIVER,
     driverArgs: (port) => [`--port=${port}`, '--host=local'],
     capabilities: () => ({'webkitgtk:browserOptions': {binary: findMiniBrowser(), args: ['--automation']}}),
-    // The window's frame and tool bar take some of its size: it grows until
-    // the page's own view is as large as the other engines'.
     async prepare(browser) {
+      await growWindow(browser);
+      // Found on the first page that takes input: a blank one gets no events.
+      let view = null;
+      browser.actions = async (sources) => {
+        view = view || await viewOnScreen(browser);
+        await xActions(browser, view, sources);
+      };
+      browser.touchStart = browser.touchEnd = () => Promise.reject(new Error(WEBKIT_TOUCH_MISSING));
+      // The window's own screenshot of an element shows a WebGL canvas
+      // squeezed and shifted (measured); that of the whole view is right.
+      browser.screenshot = async (element) => cropPng(
+        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.rect(element));
+    },
+    pageLog: true,
+    prelude: PAGE_LOG + PAGE_INPUTS,
+    touchMissing: WEBKIT_TOUCH_MISSING,
+  },
+};
+
+// The window's frame and tool bar take some of its size: it grows until
+// the page's own view is as large as the other engines'.
+async function growWindow(browser) {
       let size = {...VIEWPORT};
       for (let attempt = 0; attempt < 3; ++attempt) {
         await browser.call('POST', '/window/rect', size);
@@ -133,10 +231,7 @@ const CLASSIC = {
         size = {width: size.width + VIEWPORT.width - inner[0], height: size.height + VIEWPORT.height - inner[1]};
       }
       throw new Error('the MiniBrowser window would not grow to the page size');
-    },
-    pageLog: true,
-  },
-};
+}
 
 async function startClassic(engine, profile) {
   const setup = CLASSIC[engine];
@@ -173,7 +268,9 @@ async function startClassic(engine, profile) {
     name: setup.name,
     version: session.capabilities.browserVersion,
     driverPid: driver.pid,
-    pagePrelude: setup.pageLog ? PAGE_LOG : '',
+    pagePrelude: setup.prelude || '',
+    // Why the engine's driver cannot touch, or null when it can.
+    touchMissing: setup.touchMissing || null,
     // Whether the log notes a file the server refused, as Chromium's does.
     logsFailedLoads: engine === 'chromium',
     call,
@@ -243,4 +340,4 @@ const release = (button) => ({type: 'pointerUp', button});
 const wheel = (x, y, deltaY) => ({type: 'wheel', id: 'wheel', actions: [
   {type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport', duration: 0}]});
 
-module.exports = {ENGINES, PAGE_LOG, startBrowser, mouse, finger, moveTo, press, release, wheel};
+module.exports = {ENGINES, startBrowser, mouse, finger, moveTo, press, release, wheel};
