@@ -55,8 +55,11 @@ function decodePng(data) {
     for (let x = 0; x < stride; ++x) {
       const a = x >= channels ? rows[y * stride + x - channels] : 0;
       const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) predictor = paeth(a, b, x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0);
       rows[y * stride + x] = (line[x] + predictor) & 0xff;
     }
   }
@@ -101,7 +104,7 @@ function cropPng(data, box) {
   header[8] = 8;
   header[9] = PNG_RGB;
   return Buffer.concat([data.subarray(0, PNG_SIGNATURE_BYTES), chunk('IHDR', header),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+                        chunk('IDAT', zlib.deflateSync(raw, {level: 1})), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // The share of pixels outside the masks (circles {x, y, r}) whose channels
