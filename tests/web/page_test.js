@@ -233,6 +233,7 @@ async function testPicture() {
                       ...a.mean.map((c, k) => Math.abs(c - b.mean[k]) / PAWN_MEAN_TOLERANCE));
     }));
     if (!best || distance < best.distance) best = {distance, pawns};
+    if (best.distance <= 1) break;
   }
   const describe = (summaries) => summaries.map((p, i) =>
     `${PAWNS[i].name} ${p.count} pixels of mean ${p.mean.map(Math.round)}`).join(', ');
@@ -348,7 +349,7 @@ const ENTRIES = [
       walkable(after, seekerOf(after)) && walkable(after, targetOf(after)) &&
       revealedAround(after, seekerOf(after)) && hidden >= GRID_SIZE * GRID_SIZE - 9;
   }},
-  {label: 'Fog Of War', judge(before, after, pictureBefore, pictureAfter) {
+  {label: 'Fog Of War', seen: true, judge(before, after, pictureBefore, pictureAfter) {
     // Hidden cells show the clear colour: switching the fog changes how much of it shows.
     const clearBefore = countColour(pictureBefore, CLEAR_RGB), clearAfter = countColour(pictureAfter, CLEAR_RGB);
     return after.fogOfWar === 1 - before.fogOfWar &&
@@ -369,7 +370,8 @@ async function testMenu() {
     // Fog goes on then off, so both directions are seen by each way.
     for (const entry of ENTRIES.concat([ENTRIES[2]])) {
       if (entry.prepare) await entry.prepare();
-      const before = await worldState(), pictureBefore = await canvasPicture();
+      // Screenshots are slow in some engines: taken only for the entry judged by them.
+      const before = await worldState(), pictureBefore = entry.seen ? await canvasPicture() : null;
       let error = '';
       try {
         await chooser.choose(page, entry.label);
@@ -377,7 +379,7 @@ async function testMenu() {
         error = e.message;
       }
       const closed = await menuClosed();
-      const after = await worldState(), pictureAfter = await canvasPicture();
+      const after = await worldState(), pictureAfter = entry.seen ? await canvasPicture() : null;
       check(`"${entry.label}" by ${chooser.name}`,
             !error && closed && entry.judge(before, after, pictureBefore, pictureAfter),
             error || (closed ? 'the world did not change as it should' : 'the menu stayed open'));
