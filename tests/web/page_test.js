@@ -1,16 +1,17 @@
-// The page in headless Chromium, served from 127.0.0.1 by a server started
+// The page in one browser engine, served from 127.0.0.1 by a server started
 // here: the same picture and the same walk as the desktop program for one
 // clock second, the menu by mouse and by touch, unusable pictures, and a
 // console that stays empty throughout.
 //
-// Usage: node page_test.js --site DIR --desktop PPM --walk FILE --second EPOCH
-//          --clock-rate RATE --title TITLE --fixtures DIR --out DIR --shipped DIR
+// Usage: node page_test.js --engine chromium|webkit|gecko --site DIR --shipped DIR
+//          --desktop PPM --walk FILE --second EPOCH --clock-rate RATE --title TITLE
+//          --fixtures DIR --out DIR
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const {pathToFileURL} = require('url');
-const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
+const {ENGINES, startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
 const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap} = require('./pictures');
 
 const CLEAR_RGB = [153, 153, 153];
@@ -111,8 +112,10 @@ const FAILURES = [
 function parseArguments(argv) {
   const options = {};
   for (let i = 2; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const name of ['site', 'shipped', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
+  for (const name of ['engine', 'site', 'shipped', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures',
+                      'out'])
     if (options[name] === undefined) throw new Error(`page_test: --${name} is missing`);
+  if (!ENGINES.includes(options.engine)) throw new Error(`page_test: --engine is one of ${ENGINES.join(', ')}`);
   return options;
 }
 
@@ -139,6 +142,27 @@ const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 
 const VARIANT_FILES = {};
 const PAGE_FAULTS = {};
 
+// What every page runs before its own scripts: the clock the desktop
+// program had, and in an engine whose driver has no log, the page's own
+// record of its console. Served inside the page, it reaches every engine
+// the same way, where only some drivers can add a script to each new page.
+let prelude = '';
+function clockPrelude() {
+  return `(() => {
+    const realNow = Date.now, start = realNow();
+    window.testClock = {startMs: ${Number(options.second)} * 1000};
+    Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
+  })();`;
+}
+
+// PAGE, an HTML page, with the prelude before its first script.
+function withPrelude(page) {
+  const html = page.toString('utf8');
+  const at = html.search(/<script|<\/head>/i);
+  if (at < 0) throw new Error('a page with neither a script nor a head');
+  return Buffer.from(html.slice(0, at) + `<script>${prelude}</script>` + html.slice(at));
+}
+
 const requests = {};
 function serve(request, response) {
   const url = new URL(request.url, 'http://127.0.0.1');
@@ -158,12 +182,13 @@ function serve(request, response) {
     response.end();
     return;
   }
+  if (path.extname(file) === '.html') body = withPrelude(body);
   response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
   response.end(body);
 }
 
 let passed = 0;
-const failures = [];
+const failures = [], notApplicable = [];
 function check(what, ok, detail) {
   if (ok) {
     ++passed;
@@ -172,6 +197,12 @@ function check(what, ok, detail) {
     failures.push(what);
     console.log(`FAIL: ${what}${detail ? ': ' + detail : ''}`);
   }
+}
+
+// A check that the engine's driver cannot make, said with the reason.
+function notApplicableHere(what, reason) {
+  notApplicable.push(what);
+  console.log(`not applicable in ${browser.name}: ${what}: ${reason}`);
 }
 
 const consoleLines = [];
@@ -275,6 +306,7 @@ async function testPicture() {
                       ...a.mean.map((c, k) => Math.abs(c - b.mean[k]) / PAWN_MEAN_TOLERANCE));
     }));
     if (!best || distance < best.distance) best = {distance, pawns};
+    if (best.distance <= 1) break;
   }
   const describe = (summaries) => summaries.map((p, i) =>
     `${PAWNS[i].name} ${p.count} pixels of mean ${p.mean.map(Math.round)}`).join(', ');
@@ -390,7 +422,7 @@ const ENTRIES = [
       walkable(after, seekerOf(after)) && walkable(after, targetOf(after)) &&
       revealedAround(after, seekerOf(after)) && hidden >= GRID_SIZE * GRID_SIZE - 9;
   }},
-  {label: 'Fog Of War', judge(before, after, pictureBefore, pictureAfter) {
+  {label: 'Fog Of War', seen: true, judge(before, after, pictureBefore, pictureAfter) {
     // Hidden cells show the clear colour: switching the fog changes how much of it shows.
     const clearBefore = countColour(pictureBefore, CLEAR_RGB), clearAfter = countColour(pictureAfter, CLEAR_RGB);
     return after.fogOfWar === 1 - before.fogOfWar &&
@@ -403,11 +435,16 @@ const menuClosed = () => pollPage("return document.querySelector('[role=menu]').
 
 async function testMenu() {
   for (const chooser of CHOOSERS) {
+    if (chooser.name === 'touch' && browser.touchMissing) {
+      notApplicableHere('the menu by touch', browser.touchMissing);
+      continue;
+    }
     const page = await openPage('usual');
     // Fog goes on then off, so both directions are seen by each way.
     for (const entry of ENTRIES.concat([ENTRIES[2]])) {
       if (entry.prepare) await entry.prepare();
-      const before = await worldState(), pictureBefore = await canvasPicture();
+      // Screenshots are slow in some engines: taken only for the entry judged by them.
+      const before = await worldState(), pictureBefore = entry.seen ? await canvasPicture() : null;
       let error = '';
       try {
         await chooser.choose(page, entry.label);
@@ -415,12 +452,16 @@ async function testMenu() {
         error = e.message;
       }
       const closed = await menuClosed();
-      const after = await worldState(), pictureAfter = await canvasPicture();
+      const after = await worldState(), pictureAfter = entry.seen ? await canvasPicture() : null;
       check(`"${entry.label}" by ${chooser.name}`,
             !error && closed && entry.judge(before, after, pictureBefore, pictureAfter),
             error || (closed ? 'the world did not change as it should' : 'the menu stayed open'));
     }
     await collectLog(page.variant);
+  }
+  if (browser.touchMissing) {
+    notApplicableHere('a tap steps', browser.touchMissing);
+    return;
   }
   const page = await openPage('usual');
   const [x, y] = centre(page);
@@ -465,7 +506,9 @@ async function testPictures() {
 // The page as it ships, in one file opened from disk: the desktop's picture,
 // a step on a click, no request of its own and nothing for tests in it.
 async function testOneFile() {
-  const file = path.join(options.shipped, 'fogseek.html');
+  // The shipped file with the test's prelude before its own scripts.
+  const file = path.join(options.out, 'fogseek.html');
+  fs.writeFileSync(file, withPrelude(fs.readFileSync(path.join(options.shipped, 'fogseek.html'))));
   await browser.navigate(pathToFileURL(file).href);
   const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
   check('the one file starts from disk', loaded === true);
@@ -600,21 +643,12 @@ async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = path.join(options.out, 'chromium-profile');
+  const profile = path.join(options.out, 'profile');
   fs.rmSync(profile, {recursive: true, force: true});
   try {
-    browser = await startBrowser(profile);
-    console.log(`browser: Chromium ${browser.version}`);
-    await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
-    // The page's clock, set through the browser before any of its scripts
-    // run: the second the desktop program was started in, running as slowly
-    // as its faked clock does; a test can move it on.
-    await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
-      (() => {
-        const realNow = Date.now, start = realNow();
-        window.testClock = {startMs: ${Number(options.second)} * 1000};
-        Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
-      })();`});
+    browser = await startBrowser(options.engine, profile);
+    console.log(`browser: ${browser.name} ${browser.version}`);
+    prelude = clockPrelude() + browser.pagePrelude;
     for (const test of [testPicture, testWalk, testMenu, testPictures, testOneFile, testLargePictures,
                         testFailures, testLostContext]) {
       const started = Date.now();
@@ -631,10 +665,14 @@ async function main() {
     server.close();
   }
   const pageLines = consoleLines.filter((line) => !MISSING_FILE_LOG.test(line));
-  check("the browser's log notes the missing picture, once",
-        consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
+  // Only Chromium's log carries the network's notes; elsewhere the page's
+  // requests, counted by the server, show the picture was asked for once.
+  if (browser && browser.logsFailedLoads)
+    check("the browser's log notes the missing picture, once",
+          consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
   check('nothing else reached the console', pageLines.length === 0, '\n  ' + pageLines.join('\n  '));
-  console.log(`web tests: ${passed} passed, ${failures.length} failed, 0 skipped`);
+  console.log(`web tests in ${options.engine}: ${passed} passed, ${failures.length} failed, 0 skipped, ` +
+              `${notApplicable.length} not applicable to the engine's driver`);
   process.exitCode = failures.length === 0 ? 0 : 1;
 }
 
