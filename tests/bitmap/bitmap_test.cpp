@@ -88,8 +88,10 @@ LoadResult watchedLoad(const std::string& path, BitmapInfo* info, bool failMallo
     spy = MallocSpy{};
     spy.armed = true;
     spy.fail = failMalloc;
+    int descriptors = bmptest::openDescriptors();
     unsigned char* pixels = loadBitmap(path.c_str(), info);
     spy.armed = false;
+    EXPECT_EQ(bmptest::openDescriptors(), descriptors) << "the load of " << path << " left a descriptor open";
     LoadResult result{pixels != nullptr, {}, spy.calls, spy.largest};
     if (pixels != nullptr) {
         EXPECT_EQ(pixels, spy.lastBlock) << "the buffer returned is not the one the loader allocated";
@@ -381,6 +383,10 @@ std::vector<BadCase> badCases()
         cases.push_back({"InfoSize" + std::to_string(infoSize), withField32(base, INFO_SIZE, infoSize),
                          BITMAP_SHORT_INFO_HEADER});
 
+    // One byte cannot tell a BMP file from another kind; two can.
+    cases.push_back({"OneByteNotB", Bytes{'P'}, BITMAP_SHORT_HEADERS});
+    cases.push_back({"TwoBytesNotBm", Bytes{'P', 'K'}, BITMAP_NOT_BMP});
+
     const char* magics[] = {"BN", "MB", "bm", "\0\0"};
     for (const char* magic : magics) {
         Bytes wrong = base;
@@ -523,8 +529,10 @@ TEST_P(ShrinkingFiles, FreeTheBufferWhenTheReadComesUpShort)
     spy = MallocSpy{};
     spy.armed = true;
     spy.afterAllocation = shrinkFile;
+    int descriptors = bmptest::openDescriptors();
     BitmapVerdict verdict = readBitmap(shrinkPath.c_str(), &info, &shape, &pixels);
     spy.armed = false;
+    EXPECT_EQ(bmptest::openDescriptors(), descriptors) << "the failed read left a descriptor open";
     ASSERT_TRUE(shrunk) << "the file was not cut while the loader held it";
     EXPECT_EQ(verdict, BITMAP_READ_FAILED);
     EXPECT_EQ(pixels, nullptr);
@@ -612,11 +620,16 @@ std::vector<ShapeCase> shapeCases()
         // 16-bit sizes are unsigned, and do not run into each other.
         {"CoreHeaderWideSides", coreFile(0xFFFF, 0x8001, 8, filler), BITMAP_CORE_HEADER,
          {true, 12, true, 0xFFFF, 0x8001, 8}},
+        // The core header's fields end where the file does.
+        {"CoreHeaderAlone", coreFile(7, 3, 24, {}), BITMAP_CORE_HEADER, {true, 12, true, 7, 3, 24}},
         {"CoreHeaderCutBeforeDepth", cut(coreFile(4, 2, 24, filler), 25), BITMAP_CORE_HEADER,
          {true, 12, false, 0, 0, 0}},
         {"ShortOs2Header", withField32(base, INFO_SIZE, 16), BITMAP_SHORT_INFO_HEADER, {true, 16, true, 4, 2, 24}},
+        {"ShortOs2HeaderCutAfterDepth", cut(withField32(base, INFO_SIZE, 16), BIT_COUNT + 2),
+         BITMAP_SHORT_INFO_HEADER, {true, 16, true, 4, 2, 24}},
         {"HeaderTooShortForSizes", withField32(base, INFO_SIZE, 15), BITMAP_SHORT_INFO_HEADER,
          {true, 15, false, 0, 0, 0}},
+        {"CutAfterDepth", cut(base, BIT_COUNT + 2), BITMAP_SHORT_HEADERS, {true, 40, true, 4, 2, 24}},
         {"CutBeforeDepth", cut(base, BIT_COUNT + 1), BITMAP_SHORT_HEADERS, {true, 40, false, 0, 0, 0}},
         {"CutBeforeHeaderSize", cut(base, INFO_SIZE + 3), BITMAP_SHORT_HEADERS, {false, 0, false, 0, 0, 0}},
         {"NotBmp", withField16(base, 0, 0x5050), BITMAP_NOT_BMP, {false, 0, false, 0, 0, 0}},

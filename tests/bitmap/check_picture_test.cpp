@@ -28,6 +28,9 @@ const std::string DATA_DIR = FOGSEEK_BITMAP_DATA_DIR;
 const char* const CONVERT = "/usr/bin/convert";
 constexpr int EXIT_UNUSABLE = 1;
 constexpr int EXIT_USAGE = 2;
+// Far more than the checker takes on any of these files, even under an emulator.
+constexpr int CHECKER_LIMIT_SECONDS = 60;
+constexpr int EXIT_TIMED_OUT = 124;  // what `timeout` exits with when the limit ends a command
 const std::string REMEDY_LEAD = "  to make a usable one, run: ";
 const std::string WARNING_LEAD = "  warning: ";
 const std::string RUN_LEAD = ", run: ";
@@ -69,12 +72,16 @@ CommandRun runIn(const std::string& dir, const std::string& command)
     return run;
 }
 
+// A checker that waits on a named pipe would otherwise hold the test for
+// ever; `timeout` ends it and says so in its status.
 CommandRun runChecker(const std::string& dir, const std::vector<std::string>& names)
 {
-    std::string command = CHECKER;
+    std::string command = "timeout " + std::to_string(CHECKER_LIMIT_SECONDS) + " " + CHECKER;
     for (const std::string& name : names)
         command += " " + shellQuoted(name);
-    return runIn(dir, command);
+    CommandRun run = runIn(dir, command);
+    EXPECT_NE(run.status, EXIT_TIMED_OUT) << "the checker was still running after " << CHECKER_LIMIT_SECONDS << " s";
+    return run;
 }
 
 // The arguments a printed command gives `convert`, as the shell splits them.
@@ -177,6 +184,17 @@ Bytes emptyFile()
     return {};
 }
 
+Bytes oneByte()
+{
+    return {'B'};
+}
+
+// Two bytes are enough to tell that a file is not a BMP file.
+Bytes twoBytesNotBm()
+{
+    return {'P', 'K'};
+}
+
 // What ImageMagick's BMP2 writes: the 12-byte OS/2 header.
 Bytes coreHeader()
 {
@@ -249,6 +267,10 @@ const CheckCase CHECK_CASES[] = {
      R"(not usable: it is not a regular file \(a pipe, device or socket\))", NO_CONVERSION},
     {"Empty", "empty.bmp", bytesOf(emptyFile),
      "not usable: it is too short to hold a BMP file's 54 bytes of headers", FROM_ANOTHER_PICTURE},
+    {"OneByte", "one.bmp", bytesOf(oneByte),
+     "not usable: it is too short to hold a BMP file's 54 bytes of headers", FROM_ANOTHER_PICTURE},
+    {"TwoBytesNotBm", "two.bmp", bytesOf(twoBytesNotBm),
+     R"(not usable: it is not a BMP file \(it does not start with "BM"\))", FROM_ITSELF},
     {"PngRenamed", "logo.bmp", copyOf("pictures/logo.png"),
      R"(not usable: it is not a BMP file \(it does not start with "BM"\))", FROM_ITSELF_RUNNABLE},
     // What `convert logo.png logo.bmp` writes for a picture with transparency.
