@@ -195,13 +195,12 @@ std::string sideWarning(const char* fileName, const BitmapShape& shape)
 // Prints the verdict on one file; true when fogseek will use it.
 bool checkFile(const char* fileName)
 {
-    BitmapInfo info;
-    BitmapShape shape;
-    unsigned char* pixels;
     errno = 0;
-    BitmapVerdict verdict = readBitmap(fileName, &info, &shape, &pixels);
+    BitmapRead read = readBitmap(fileName);
     int savedErrno = errno;
-    free(pixels);
+    free(read.pixels);
+    BitmapVerdict verdict = read.verdict;
+    const BitmapShape& shape = read.shape;
     if (verdict == BITMAP_LOADED) {
         printf("%s: usable%s\n", fileName, shapeText(shape).c_str());
         std::string warning = sideWarning(fileName, shape);

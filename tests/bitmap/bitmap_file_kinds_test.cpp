@@ -123,12 +123,9 @@ Outcome loadWithWatchdog(const std::string& path, void (*afterOpen)(const std::s
 #endif
     int descriptors = bmptest::openDescriptors();
     auto load = std::async(std::launch::async, [path] {
-        BitmapInfo info{};
-        unsigned char* pixels = nullptr;
-        BitmapShape shape;
-        BitmapVerdict verdict = readBitmap(path.c_str(), &info, &shape, &pixels);
-        free(pixels);
-        return Outcome{verdict, pixels != nullptr, false, 0, 0, 0};
+        BitmapRead read = readBitmap(path.c_str());
+        free(read.pixels);
+        return Outcome{read.verdict, read.pixels != nullptr, false, 0, 0, 0};
     });
     if (load.wait_for(LOAD_LIMIT) == std::future_status::timeout) {
         ADD_FAILURE() << "the load of " << path << " was still waiting after " << LOAD_LIMIT.count() << " s";

@@ -419,11 +419,14 @@ TEST_P(MalformedFiles, AreRefusedWithoutOversizedAllocation)
         EXPECT_TRUE(sameBytes(info, c.file.data() + INFO_OFFSET)) << "info must hold the file's header";
     else
         EXPECT_TRUE(isUntouched(info)) << "info must be left as the caller had it";
-    unsigned char* pixels = nullptr;
-    BitmapShape shape;
-    EXPECT_EQ(readBitmap(path.c_str(), &info, &shape, &pixels), c.verdict) << "refused for another reason";
-    EXPECT_EQ(pixels, nullptr);
-    free(pixels);
+    BitmapRead read = readBitmap(path.c_str());
+    EXPECT_EQ(read.verdict, c.verdict) << "refused for another reason";
+    EXPECT_EQ(read.pixels, nullptr);
+    EXPECT_EQ(read.infoRead, headerWhole && magicMatches);
+    if (read.infoRead) {
+        EXPECT_TRUE(sameBytes(read.info, c.file.data() + INFO_OFFSET)) << "the record must hold the file's header";
+    }
+    free(read.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, MalformedFiles, ::testing::ValuesIn(badCases()),
@@ -452,12 +455,11 @@ TEST(Loader, FailedAllocationStillLeavesTheHeaderInInfo)
     EXPECT_EQ(info.biHeight, 2);
     spy = MallocSpy{};
     spy.armed = spy.fail = true;
-    unsigned char* pixels = nullptr;
-    BitmapShape shape;
-    BitmapVerdict verdict = readBitmap(path.c_str(), &info, &shape, &pixels);
+    BitmapRead read = readBitmap(path.c_str());
     spy.armed = false;
-    EXPECT_EQ(verdict, BITMAP_NO_MEMORY);
-    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(read.verdict, BITMAP_NO_MEMORY);
+    EXPECT_EQ(read.pixels, nullptr);
+    EXPECT_TRUE(read.infoRead);
 }
 
 // A caller that reuses one record keeps the earlier file's values when a
@@ -523,22 +525,19 @@ TEST_P(ShrinkingFiles, FreeTheBufferWhenTheReadComesUpShort)
                                                      bmptest::picture(SHRINKING_SIDE, SHRINKING_SIDE).file));
     shrinkLength = GetParam().length;
     shrunk = false;
-    BitmapInfo info = untouchedInfo();
-    BitmapShape shape;
-    unsigned char* pixels = nullptr;
     spy = MallocSpy{};
     spy.armed = true;
     spy.afterAllocation = shrinkFile;
     int descriptors = bmptest::openDescriptors();
-    BitmapVerdict verdict = readBitmap(shrinkPath.c_str(), &info, &shape, &pixels);
+    BitmapRead read = readBitmap(shrinkPath.c_str());
     spy.armed = false;
     EXPECT_EQ(bmptest::openDescriptors(), descriptors) << "the failed read left a descriptor open";
     ASSERT_TRUE(shrunk) << "the file was not cut while the loader held it";
-    EXPECT_EQ(verdict, BITMAP_READ_FAILED);
-    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(read.verdict, BITMAP_READ_FAILED);
+    EXPECT_EQ(read.pixels, nullptr);
     EXPECT_EQ(spy.calls, 1u) << "the buffer was never allocated, so the short read went untested";
     EXPECT_TRUE(spy.lastBlockFreed) << "the buffer of a failed read leaks";
-    free(pixels);
+    free(read.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, ShrinkingFiles, ::testing::ValuesIn(SHRINK_CASES),
@@ -647,12 +646,10 @@ TEST_P(HeaderShapes, AreReadInTheLayoutOfTheirKind)
 {
     const ShapeCase& c = GetParam();
     std::string path = bmptest::writeTemp("shape-" + c.name + ".bmp", c.file);
-    BitmapInfo info = untouchedInfo();
-    BitmapShape shape;
-    memset(&shape, UNTOUCHED, sizeof shape);
-    unsigned char* pixels = nullptr;
-    EXPECT_EQ(readBitmap(path.c_str(), &info, &shape, &pixels), c.verdict);
-    free(pixels);
+    BitmapRead read = readBitmap(path.c_str());
+    EXPECT_EQ(read.verdict, c.verdict);
+    free(read.pixels);
+    const BitmapShape& shape = read.shape;
     EXPECT_EQ(shape.headerSizeRead, c.shape.headerSizeRead);
     if (c.shape.headerSizeRead) {
         EXPECT_EQ(shape.headerSize, c.shape.headerSize);
