@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -43,8 +45,8 @@ namespace {
 // starts its thread, read after it ends.
 struct OpenSpy {
     std::string path;                            // the name whose opening is watched
-    void (*afterOpen)(const std::string& path);  // run once that name is open
-    int opens;
+    void (*afterOpen)(const std::string& path);  // run after the first open of that name, whether it failed or not
+    int opens;                                   // of that name, tried
     size_t reads;
     size_t nonBlockingReads;
 };
@@ -64,9 +66,10 @@ extern "C" int __wrap_open(const char* path, int flags, ...)
         va_end(arguments);
     }
     int fd = __real_open(path, flags, mode);
-    if (fd >= 0 && !openSpy.path.empty() && openSpy.path == path) {
-        if (++openSpy.opens == 1 && openSpy.afterOpen != nullptr)
-            openSpy.afterOpen(openSpy.path);
+    if (!openSpy.path.empty() && openSpy.path == path && ++openSpy.opens == 1 && openSpy.afterOpen != nullptr) {
+        int openError = errno;
+        openSpy.afterOpen(openSpy.path);
+        errno = openError;
     }
     return fd;
 }
@@ -90,6 +93,7 @@ constexpr std::chrono::milliseconds RELEASE_PAUSE{10};
 struct Outcome {
     BitmapVerdict verdict;
     bool gotPixels;
+    int error;             // errno as the load left it
     bool descriptorsKept;  // as many descriptors open after the load as before
     int opens;             // of the name, as the open wrapper saw them
     size_t reads;
@@ -113,7 +117,7 @@ void releaseStuckReader(const std::string& path)
 #endif
 
 // Loads `path`; where the system has open(), `afterOpen` runs once the
-// loader has opened that name.
+// loader has tried to open that name.
 Outcome loadWithWatchdog(const std::string& path, void (*afterOpen)(const std::string& path) = nullptr)
 {
 #ifndef _WIN32
@@ -123,9 +127,11 @@ Outcome loadWithWatchdog(const std::string& path, void (*afterOpen)(const std::s
 #endif
     int descriptors = bmptest::openDescriptors();
     auto load = std::async(std::launch::async, [path] {
+        errno = 0;
         BitmapRead read = readBitmap(path.c_str());
+        int error = errno;
         free(read.pixels);
-        return Outcome{read.verdict, read.pixels != nullptr, false, 0, 0, 0};
+        return Outcome{read.verdict, read.pixels != nullptr, error, false, 0, 0, 0};
     });
     if (load.wait_for(LOAD_LIMIT) == std::future_status::timeout) {
         ADD_FAILURE() << "the load of " << path << " was still waiting after " << LOAD_LIMIT.count() << " s";
@@ -282,15 +288,70 @@ INSTANTIATE_TEST_SUITE_P(Loader, FileKinds, ::testing::ValuesIn(KIND_CASES),
                          [](const ::testing::TestParamInfo<KindCase>& p) { return std::string(p.param.name); });
 
 #ifndef _WIN32
+// How a check of the loader on a terminal, made in a process of its own,
+// came out; the process's exit status.
+enum TerminalCheck {
+    TERMINAL_LEFT_ALONE,
+    NO_NEW_SESSION,
+    NO_TERMINAL_PAIR,
+    TERMINAL_NOT_REFUSED,
+    TERMINAL_BECAME_CONTROLLING,
+};
+
+// A process that leads a session of its own and has no controlling terminal
+// would take the first terminal it opens as that terminal, unless the open
+// says otherwise; so would fogseek, started that way, opening a terminal at
+// a picture's name.
+TerminalCheck loadTerminalInNewSession()
+{
+    if (setsid() < 0)
+        return NO_NEW_SESSION;
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return NO_TERMINAL_PAIR;
+    const char* terminal = ptsname(master);
+    if (terminal == nullptr)
+        return NO_TERMINAL_PAIR;
+    if (readBitmap(terminal).verdict != BITMAP_NOT_REGULAR_FILE)
+        return TERMINAL_NOT_REFUSED;
+    // /dev/tty opens only for a process with a controlling terminal.
+    int controlling = open("/dev/tty", O_RDONLY | O_NOCTTY);
+    if (controlling >= 0)
+        return TERMINAL_BECAME_CONTROLLING;
+    return TERMINAL_LEFT_ALONE;
+}
+
+TEST(Loader, RefusesATerminalWithoutTakingItForItsOwn)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0) << "fork";
+    if (child == 0)
+        _exit(loadTerminalInNewSession());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the checking process ended with status " << status;
+    const char* const outcomes[] = {"the terminal was refused and left alone", "no new session could be made",
+                                    "no terminal could be opened to try", "the terminal was not refused",
+                                    "the terminal became the process's controlling terminal"};
+    int outcome = WEXITSTATUS(status);
+    ASSERT_LT(outcome, 5);
+    EXPECT_EQ(outcome, TERMINAL_LEFT_ALONE) << outcomes[outcome];
+}
+#endif
+
+#ifndef _WIN32
 // The name is opened once and the file that open found is the one judged
 // and read: another kind of entry renamed over the name right after the open
 // changes nothing. Had the loader looked at the name again, it would have
-// found what was renamed there, which gets another verdict every time.
+// found what was renamed there, which gets another verdict every time. A
+// failed open is explained by what then stands at the name, but errno stays
+// the open's own.
 struct SwapCase {
     const char* name;
     std::string (*make)(const std::string& path);  // what stands at the name when the loader opens it
     void (*replace)(const std::string& path);        // what is then renamed over the name
     BitmapVerdict verdict;
+    int error;  // errno after a failed open; 0 when the open succeeds
 };
 
 void renamedOver(const std::string& path, std::string (*make)(const std::string& path))
@@ -333,13 +394,22 @@ void pictureOver(const std::string& path)
     renamedOver(path, makeRegularFile);
 }
 
+void removed(const std::string& path)
+{
+    if (unlink(path.c_str()) != 0)
+        ADD_FAILURE() << "could not remove " << path;
+}
+
 const SwapCase SWAP_CASES[] = {
-    {"PictureThenFifo", makeRegularFile, fifoOver, BITMAP_LOADED},
-    {"PictureThenLinkToDevZero", makeRegularFile, devZeroLinkOver, BITMAP_LOADED},
-    {"PictureThenSocket", makeRegularFile, socketOver, BITMAP_LOADED},
-    {"PictureThenRefusedPicture", makeRegularFile, thirtyTwoBitPictureOver, BITMAP_LOADED},
-    {"FifoThenPicture", makeFifo, pictureOver, BITMAP_NOT_REGULAR_FILE},
-    {"RefusedPictureThenPicture", makeThirtyTwoBitPicture, pictureOver, BITMAP_NOT_24_BIT},
+    {"PictureThenFifo", makeRegularFile, fifoOver, BITMAP_LOADED, 0},
+    {"PictureThenLinkToDevZero", makeRegularFile, devZeroLinkOver, BITMAP_LOADED, 0},
+    {"PictureThenSocket", makeRegularFile, socketOver, BITMAP_LOADED, 0},
+    {"PictureThenRefusedPicture", makeRegularFile, thirtyTwoBitPictureOver, BITMAP_LOADED, 0},
+    {"FifoThenPicture", makeFifo, pictureOver, BITMAP_NOT_REGULAR_FILE, 0},
+    {"RefusedPictureThenPicture", makeThirtyTwoBitPicture, pictureOver, BITMAP_NOT_24_BIT, 0},
+    // A socket cannot be opened (ENXIO); once it is gone, nothing stands
+    // there, and looking finds no file (ENOENT), which is not why the open failed.
+    {"SocketThenNothing", makeSocket, removed, BITMAP_CANNOT_OPEN, ENXIO},
 };
 
 void PrintTo(const SwapCase& c, std::ostream* os)
@@ -359,6 +429,9 @@ TEST_P(RenamedOverAfterOpen, TheOpenedFileIsTheOneJudgedAndRead)
     EXPECT_EQ(outcome.gotPixels, c.verdict == BITMAP_LOADED);
     EXPECT_TRUE(outcome.descriptorsKept) << "the load left a descriptor or stream open";
     EXPECT_EQ(outcome.nonBlockingReads, 0u) << "the loader read from a non-blocking descriptor";
+    if (c.error != 0) {
+        EXPECT_EQ(outcome.error, c.error) << strerror(outcome.error);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, RenamedOverAfterOpen, ::testing::ValuesIn(SWAP_CASES),

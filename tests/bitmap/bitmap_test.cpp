@@ -328,6 +328,7 @@ std::vector<BadCase> badCases()
                   {0xFFFFFFFF, BITMAP_EMPTY_PICTURE},
                   {0x55555556, BITMAP_TOO_LARGE}},  // three times this wraps to 2 in 32 bits
         heights[] = {{0, BITMAP_EMPTY_PICTURE},
+                     {(uint32_t)-1, BITMAP_TOP_DOWN},
                      {(uint32_t)-2, BITMAP_TOP_DOWN},
                      {0x7FFFFFFF, BITMAP_TOO_LARGE},
                      {0x80000000, BITMAP_TOP_DOWN}};
