@@ -335,14 +335,14 @@ void buildCrowdedWorld()
     time_t fullest = FIRST_CLOCK_SECOND;
     int mostBoxes = -1;
     for (int k = 0; k < CLOCK_SECONDS_SEARCHED; ++k) {
-        buildProgramWorld(FIRST_CLOCK_SECOND + k);
+        buildWorldAt(FIRST_CLOCK_SECOND + k);
         int boxes = countBoxes(world);
         if (boxes > mostBoxes) {
             mostBoxes = boxes;
             fullest = FIRST_CLOCK_SECOND + k;
         }
     }
-    buildProgramWorld(fullest);
+    buildWorldAt(fullest);
     world.seeker = MID_GRID;
     world.walkable[MID_GRID.x][MID_GRID.z] = true;
     revealAround(MID_GRID);

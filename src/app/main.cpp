@@ -4,6 +4,7 @@
 #include "app/window.h"
 #include "render/opengl.h"
 #include "render/render.h"
+#include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
 
@@ -51,9 +52,7 @@ int main(int argc, char** argv)
 
     applyFixedState();
     createTextures();
-    // The terrain reset seeds the generator the pawns then draw from.
-    resetTerrain();
-    resetPlayers();
+    buildWorldAt(clockSeconds());
 
     glutMainLoop();
     return 0;

@@ -5,7 +5,7 @@
 
 #include "render/opengl.h"
 #include "render/scene.h"
-#include "world/turn.h"
+#include "world/redraw.h"
 #include "world/world.h"
 
 namespace {
@@ -132,6 +132,7 @@ void onDisplay()
     glutSwapBuffers();
 }
 
+// The program's side of the world rules' redraw seam.
 void requestRedisplay()
 {
     glutPostRedisplay();
