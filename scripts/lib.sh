@@ -64,6 +64,26 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
+# How many compile jobs a build runs: the machine's cores, or FOGSEEK_JOBS
+# when it is set (the machines are small and shared).
+FOGSEEK_JOBS=${FOGSEEK_JOBS:-$(nproc)}
+
+# build_preset PRESET DIR [TARGET...]: configures DIR as the CMake preset
+# PRESET (CMakePresets.json) describes and builds TARGETs in it, or all of
+# it when none is named. What CMake and the compiler say goes to
+# DIR/build.log; its end is shown when the build fails.
+build_preset() {
+    local preset=$1 dir=$2 targets=()
+    shift 2
+    [ $# -eq 0 ] || targets=(--target "$@")
+    mkdir -p "$dir"
+    if ! (cd "$FOGSEEK_ROOT" && cmake --preset "$preset" -B "$dir" &&
+        cmake --build "$dir" -j "$FOGSEEK_JOBS" "${targets[@]}") >"$dir/build.log" 2>&1; then
+        tail -n 40 "$dir/build.log" >&2
+        fail "the $preset build in $dir failed (see $dir/build.log)"
+    fi
+}
+
 # fogseek_version: the version that names every package and download, as
 # the CMake project states it, the one place it is written.
 fogseek_version() {
