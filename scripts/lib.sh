@@ -70,18 +70,39 @@ FOGSEEK_JOBS=${FOGSEEK_JOBS:-$(nproc)}
 
 # build_preset PRESET DIR [TARGET...]: configures DIR as the CMake preset
 # PRESET (CMakePresets.json) describes and builds TARGETs in it, or all of
-# it when none is named. What CMake and the compiler say goes to
-# DIR/build.log; its end is shown when the build fails.
+# it when none is named, then reads the window's facts it wrote (load_facts).
+# What CMake and the compiler say goes to DIR/build.log; its end is shown
+# when the build fails.
 build_preset() {
     local preset=$1 dir=$2 targets=()
     shift 2
-    [ $# -eq 0 ] || targets=(--target "$@")
+    [ $# -eq 0 ] || targets=(--target "$@" facts)
     mkdir -p "$dir"
     if ! (cd "$FOGSEEK_ROOT" && cmake --preset "$preset" -B "$dir" &&
         cmake --build "$dir" -j "$FOGSEEK_JOBS" "${targets[@]}") >"$dir/build.log" 2>&1; then
         tail -n 40 "$dir/build.log" >&2
         fail "the $preset build in $dir failed (see $dir/build.log)"
     fi
+    [ ! -f "$dir/facts.sh" ] || load_facts "$dir"
+}
+
+# load_facts BUILD: reads the facts about fogseek's window that the build
+# in BUILD wrote from the program's own headers (see tests/tools/facts.cpp):
+# FOGSEEK_TITLE, FOGSEEK_WINDOW_X, _Y, _WIDTH and _HEIGHT, FOGSEEK_CLEAR_RGB,
+# FOGSEEK_MENU_LABELS, FOGSEEK_MENU_ENTRIES and, for each entry, its place
+# from the top as FOGSEEK_MENU_ and its label in capitals ("Fog Of War":
+# FOGSEEK_MENU_FOG_OF_WAR). The window is then found by the start of its
+# title, which no other window shares (FOGSEEK_TITLE_PATTERN).
+load_facts() {
+    [ -f "$1/facts.sh" ] || fail "$1 holds no facts.sh; build its facts target"
+    source "$1/facts.sh"
+    FOGSEEK_TITLE_PATTERN="^$(printf '%s' "${FOGSEEK_TITLE:0:9}" | sed 's/[][\\.*^$(){}?+|]/\\&/g')"
+}
+
+# ensure_facts: the facts for a script that has no native build of its own
+# (a cross build cannot write them), from the small build in build/tools.
+ensure_facts() {
+    build_preset tools "$FOGSEEK_ROOT/build/tools" facts
 }
 
 # fogseek_version: the version that names every package and download, as
@@ -302,22 +323,11 @@ imagemagick_convert() {
     /usr/bin/convert "$@"
 }
 
-# fogseek's one window as the program makes it, found by its title, whose
-# start no other window shares; and its right-button menu, which freeglut
-# draws as a window of its own, with a bevel around entries of equal height.
-FOGSEEK_TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
-FOGSEEK_TITLE_PATTERN="^${FOGSEEK_TITLE:0:9}"
-FOGSEEK_WINDOW_X=10
-FOGSEEK_WINDOW_Y=10
-FOGSEEK_WINDOW_WIDTH=800
-FOGSEEK_WINDOW_HEIGHT=600
+# fogseek's right-button menu, which freeglut draws as a window of its own,
+# with a bevel around entries of equal height; the window itself and the
+# menu's entries are the program's facts (load_facts).
 FOGSEEK_MENU_PATTERN='^freeglut menu$'
 FOGSEEK_MENU_BEVEL=2
-FOGSEEK_MENU_LABELS=("Reset Players" "Reset Terrain" "Fog Of War")
-FOGSEEK_MENU_ENTRIES=${#FOGSEEK_MENU_LABELS[@]}
-FOGSEEK_MENU_RESET_PLAYERS=0
-FOGSEEK_MENU_RESET_TERRAIN=1
-FOGSEEK_MENU_FOG_OF_WAR=2
 # How long an unhurried click holds the button down.
 FOGSEEK_SLOW_CLICK_S=0.3
 FOGSEEK_POLL_S=0.02

@@ -2,6 +2,7 @@
 // builds the first world and hands control to GLUT for good.
 #include "app/startup.h"
 #include "app/window.h"
+#include "app/window_mode.h"
 #include "render/opengl.h"
 #include "render/render.h"
 #include "world/clock.h"
@@ -13,17 +14,6 @@ static_assert(MOUSE_PRESSED == GLUT_DOWN && MOUSE_RELEASED == GLUT_UP,
               "onMouse reads GLUT's button states");
 
 namespace {
-
-struct MenuEntry {
-    const char* label;
-    int value;
-};
-
-const MenuEntry MENU_ENTRIES[] = {
-    {"Reset Players", MENU_RESET_PLAYERS},
-    {"Reset Terrain", MENU_RESET_TERRAIN},
-    {"Fog Of War", MENU_FOG_OF_WAR},
-};
 
 void createMenu()
 {

@@ -47,11 +47,9 @@ constexpr double HIDDEN_SEEKER_PENALTY = 15.0;
 constexpr int STILL_AFTER_BEND = 2;
 constexpr int STILL_LATEST_AFTER_BEND = 4;
 
-constexpr double CELL_CENTRE = CAMERA_CELL_CENTRE;
 // A point this close to the window's border counts as out of the picture.
 constexpr double BORDER_PIXELS = 40.0;
 
-constexpr double PAWN_HALF_WIDTH = 0.5;
 // The points of a pawn that must be in plain sight: its middle and the upper
 // part of its point, each on the axis and out towards both slopes as the
 // camera sees them.
