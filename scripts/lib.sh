@@ -23,6 +23,13 @@ fail() {
     exit 1
 }
 
+# usage_error USAGE: ends the script with its usage on stderr and status 2,
+# the status of every usage error.
+usage_error() {
+    echo "usage: $*" >&2
+    exit 2
+}
+
 # answer_help "$@": when the first argument asks for help, prints the
 # calling script's opening comment (its usage and what it installs) and
 # exits, so that --help never builds or runs anything.
@@ -141,11 +148,25 @@ reproducible_zip() {
     (cd "$dir" && find . -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$zip")
 }
 
-# Limits of every wait on the X server; the machines are small and shared,
-# so each is far above what a healthy run needs.
+# Limits of every wait on the X server and on fogseek, in seconds; the
+# machines are small and shared, so each is far above what a healthy run
+# needs. The end-to-end tests wait less for a menu or a frame, so that a
+# stuck test says what it waited for before CTest's timeout ends it; under
+# valgrind the program is many times slower. The soak's probe is short on
+# purpose: a step that has not shown by then did not move the picture.
 FOGSEEK_XVFB_START_LIMIT_S=30
 FOGSEEK_XVFB_STOP_LIMIT_S=5
 FOGSEEK_X_CALL_LIMIT_S=20
+FOGSEEK_WINDOW_LIMIT_S=30
+FOGSEEK_FRAME_LIMIT_S=30
+FOGSEEK_MENU_LIMIT_S=30
+FOGSEEK_EXIT_LIMIT_S=30
+FOGSEEK_TEST_MENU_LIMIT_S=10
+FOGSEEK_TEST_FRAME_LIMIT_S=10
+FOGSEEK_VALGRIND_WINDOW_LIMIT_S=180
+FOGSEEK_VALGRIND_MENU_LIMIT_S=120
+FOGSEEK_VALGRIND_EXIT_LIMIT_S=600
+FOGSEEK_SOAK_PROBE_LIMIT_S=2
 
 # at_exit COMMAND: runs COMMAND (a string for eval) when the script ends,
 # after those added later. A failing command here neither stops the others
@@ -342,6 +363,27 @@ find_window() {
         sleep "$FOGSEEK_POLL_S"
     done
     return 1
+}
+
+# start_fogseek LIMIT OUTPUT COMMAND...: starts fogseek (COMMAND: the
+# program, or a wrapper such as valgrind around it) in assets/, where it
+# reads its pictures, with what it prints in OUTPUT, and stops it by its
+# process id when the script ends. Sets FOGSEEK_PID, and FOGSEEK_WINDOW to
+# its window, which must show within LIMIT seconds. Windows are found by
+# title, so another fogseek already on the display fails the script.
+start_fogseek() {
+    local limit=$1 output=$2
+    shift 2
+    if x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" >/dev/null 2>&1; then
+        fail "another fogseek window is open on $DISPLAY"
+    fi
+    (cd "$FOGSEEK_ROOT/assets" && exec "$@") >"$output" 2>&1 &
+    FOGSEEK_PID=$!
+    at_exit "kill $FOGSEEK_PID"
+    if ! FOGSEEK_WINDOW=$(find_window "$FOGSEEK_PID" "$FOGSEEK_TITLE_PATTERN" "$limit"); then
+        cat "$output" >&2
+        fail "fogseek opened no window within $limit s"
+    fi
 }
 
 # wait_unmapped WINDOW SECONDS

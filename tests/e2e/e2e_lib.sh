@@ -19,10 +19,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 # Kept here on purpose rather than read from the build's facts: it is part of
 # what the picture must show, checked against the program's own value.
 CLEAR_RGB=(153 153 153)
-WINDOW_LIMIT_S=30  # a loaded machine can take seconds to open a software-rendered window
-EXIT_LIMIT_S=30
-MENU_LIMIT_S=10
-FRAME_LIMIT_S=10   # for the picture to change, or to show what a step asks
+# The limits on every wait, kept with all the others in scripts/lib.sh.
+WINDOW_LIMIT_S=$FOGSEEK_WINDOW_LIMIT_S
+EXIT_LIMIT_S=$FOGSEEK_EXIT_LIMIT_S
+MENU_LIMIT_S=$FOGSEEK_TEST_MENU_LIMIT_S
+FRAME_LIMIT_S=$FOGSEEK_TEST_FRAME_LIMIT_S  # for the picture to change, or to show what a step asks
 
 # The world is chosen by faking the clock: the program seeds its terrain with
 # the second it starts in. The faked clock runs at a fiftieth of real speed,
