@@ -8,6 +8,9 @@
 #include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
+#ifdef FOGSEEK_X11
+#include "x11/window_class.h"
+#endif
 
 // The world rules know GLUT's button states without its header.
 static_assert(MOUSE_PRESSED == GLUT_DOWN && MOUSE_RELEASED == GLUT_UP,
@@ -33,6 +36,9 @@ int main(int argc, char** argv)
     glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     glutInitDisplayMode(DISPLAY_MODE);
     glutCreateWindow(WINDOW_TITLE);
+#ifdef FOGSEEK_X11
+    nameWindowClass();
+#endif
 
     glutReshapeFunc(onReshape);
     glutDisplayFunc(onDisplay);
