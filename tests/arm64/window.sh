@@ -31,8 +31,9 @@ FRAME_LIMIT_S=60
 MENU_LIMIT_S=60
 # The walk and the menu share one start, the slow part under qemu; a terrain
 # reset chosen after the walk must still fall in the start second, which the
-# faked clock then stretches to 250 real seconds.
-FAKE_CLOCK_RATE=0.004
+# faked clock then stretches to 500 real seconds, more than twice what the
+# arm64 run took on a 2-core machine shared with five other builds.
+FAKE_CLOCK_RATE=0.002
 
 # drawn FILE: the window shows a frame, not the black of a window not yet
 # drawn: the sky's clear colour is there.
