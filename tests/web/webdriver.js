@@ -113,6 +113,15 @@ const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" action
   "mousedown and mouseup, no touchstart), and WebKitGTK offers a page touch events only on a touch screen " +
   "('ontouchstart' in window is false), which the private X server cannot have";
 
+// xdotool's wait for a move (--sync) lasts some 15 s when the pointer is
+// already there (measured, xdotool 3.20160805): the last place is kept.
+let xPointer = null;
+async function xMoveTo(x, y) {
+  if (xPointer && xPointer[0] === x && xPointer[1] === y) return;
+  await xdotool('mousemove', '--sync', x, y);
+  xPointer = [x, y];
+}
+
 const xdotool = (...args) => new Promise((done, fail) =>
   execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
 
@@ -122,7 +131,7 @@ async function viewOnScreen(browser) {
   await browser.execute(`window.testPointer = [];
     window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
   const [x, y] = CALIBRATION_POINT;
-  for (const d of [2, 1, 0]) await xdotool('mousemove', '--sync', x + d, y + d);
+  for (const d of [2, 1, 0]) await xMoveTo(x + d, y + d);
   const seen = await browser.executeAsync(`
     const [limit, done] = arguments, start = performance.now(), moves = window.testPointer;
     (function poll() {
@@ -144,13 +153,13 @@ async function xActions(browser, view, sources) {
     for (const a of source.actions) {
       if (source.type === 'pointer' && source.parameters.pointerType !== 'mouse') throw new Error(WEBKIT_TOUCH_MISSING);
       if (a.type === 'pointerMove') {
-        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+        await xMoveTo(a.x + view.x, a.y + view.y);
       } else if (a.type === 'pointerDown' || a.type === 'pointerUp') {
         await xdotool(a.type === 'pointerDown' ? 'mousedown' : 'mouseup', X_BUTTONS[a.button]);
         ++expected;
       } else if (a.type === 'scroll') {
         const notches = Math.max(1, Math.round(Math.abs(a.deltaY) / WHEEL_NOTCH));
-        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+        await xMoveTo(a.x + view.x, a.y + view.y);
         await xdotool('click', '--repeat', notches, a.deltaY < 0 ? X_WHEEL_UP : X_WHEEL_DOWN);
         expected += notches;
       } else if (a.type === 'pause') {
