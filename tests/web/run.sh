@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The page's tests: takes the desktop program's picture and walk for one
-# clock second in a private X server, then drives the page built in
-# build/web/ in each browser engine (page_test.js) and holds it to both:
-# headless Chromium, and WebKitGTK's MiniBrowser and Firefox ESR on the
-# private X server. One page build and one desktop run serve all three.
-# Run by `scripts/web --test [ENGINE]...`, after the page is built.
+# clock second in a private X server, then drives the page in each browser
+# engine (page_test.js) and holds it to both: the page with the world's
+# read-out built in build/web-probe/, and the page as it ships, in
+# build/web/. Headless Chromium, and WebKitGTK's MiniBrowser and Firefox ESR
+# on the private X server; one page build and one desktop run serve all three.
+# Run by `scripts/web --test [ENGINE]...`, after both pages are built.
 #
 # Usage: run.sh [ENGINE]...   (chromium, webkit, gecko; all three when none)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 
 root="$FOGSEEK_ROOT"
-site="$root/build/web"
+site="$root/build/web-probe"
+shipped="$root/build/web"
 desktop="$root/build/test"
 work="$root/build/web-test"
 ENGINES=(chromium webkit gecko)
@@ -30,7 +32,9 @@ for engine in "${engines[@]}"; do
     }
 done
 
-[ -e "$site/fogseek.wasm" ] || { echo "web test: no page in $site; run scripts/web --test" >&2; exit 1; }
+for page in "$site/fogseek.wasm" "$shipped/fogseek.html"; do
+    [ -e "$page" ] || { echo "web test: no $page; run scripts/web --test" >&2; exit 1; }
+done
 ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev faketime $FOGSEEK_BROWSER_PACKAGES
 command -v node >/dev/null || ensure_packages nodejs
 
@@ -55,7 +59,7 @@ for engine in "${engines[@]}"; do
     started=$SECONDS
     status=0
     in_browser_home timeout "$PAGE_TEST_LIMIT_S" node "$root/tests/web/page_test.js" --engine "$engine" \
-        --site "$site" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
+        --site "$site" --shipped "$shipped" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
         --second "$(TZ=UTC date -d "$SECOND" +%s)" --clock-rate "$FAKE_CLOCK_RATE" \
         --title "$FOGSEEK_TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work/$engine" || status=$?
     [ "$status" -eq 124 ] && echo "web test: the $engine run did not end within $PAGE_TEST_LIMIT_S s" >&2
