@@ -20,8 +20,8 @@ ENGINES=(chromium webkit gecko)
 # The second both programs start in, and how many steps the walk takes.
 SECOND="2026-03-14 15:09:26"
 STEPS=20
-# One engine's run takes one to two minutes here; a hung one ends at this.
-PAGE_TEST_LIMIT_S=600
+# One engine's run takes two to four minutes here; a hung one ends at this.
+PAGE_TEST_LIMIT_S=900
 
 engines=("$@")
 [ ${#engines[@]} -gt 0 ] || engines=("${ENGINES[@]}")

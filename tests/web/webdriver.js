@@ -63,7 +63,8 @@ function command(port, method, path, body) {
           fail(new Error(`${method} ${path}: no JSON in the answer`));
           return;
         }
-        if (reply.value && reply.value.error) fail(new Error(`${method} ${path}: ${reply.value.message}`));
+        if (reply.value && reply.value.error)
+          fail(new Error(`${method} ${path}: ${reply.value.error}: ${reply.value.message}`));
         else done(reply.value);
       });
     });
@@ -223,8 +224,12 @@ const CLASSIC = {
       browser.touchStart = browser.touchEnd = () => Promise.reject(new Error(WEBKIT_TOUCH_MISSING));
       // The window's own screenshot of an element shows a WebGL canvas
       // squeezed and shifted (measured); that of the whole view is right.
+      // The element's place comes from the page: the driver's own answer
+      // for it once failed with no message (measured, on a failure notice).
       browser.screenshot = async (element) => cropPng(
-        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.rect(element));
+        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.execute(`
+          const r = arguments[0].getBoundingClientRect();
+          return {x: r.x, y: r.y, width: r.width, height: r.height};`, {[ELEMENT]: element}));
     },
     pageLog: true,
     prelude: PAGE_LOG + PAGE_INPUTS,
