@@ -117,6 +117,9 @@ const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" action
   "mousedown and mouseup, no touchstart), and WebKitGTK offers a page touch events only on a touch screen " +
   "('ontouchstart' in window is false), which the private X server cannot have";
 
+const xdotool = (...args) => new Promise((done, fail) =>
+  execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
+
 // xdotool's wait for a move (--sync) lasts some 15 s when the pointer is
 // already there (measured, xdotool 3.20160805): the last place is kept.
 let xPointer = null;
@@ -125,9 +128,6 @@ async function xMoveTo(x, y) {
   await xdotool('mousemove', '--sync', x, y);
   xPointer = [x, y];
 }
-
-const xdotool = (...args) => new Promise((done, fail) =>
-  execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
 
 // The X server's place of the view's top left corner, from where the page
 // sees a pointer that the X server moves a pixel at a time onto a point.
