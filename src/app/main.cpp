@@ -2,8 +2,10 @@
 // builds the first world and hands control to GLUT for good.
 #include "app/startup.h"
 #include "app/window.h"
+#include "app/window_mode.h"
 #include "render/opengl.h"
 #include "render/render.h"
+#include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
 
@@ -12,17 +14,6 @@ static_assert(MOUSE_PRESSED == GLUT_DOWN && MOUSE_RELEASED == GLUT_UP,
               "onMouse reads GLUT's button states");
 
 namespace {
-
-struct MenuEntry {
-    const char* label;
-    int value;
-};
-
-const MenuEntry MENU_ENTRIES[] = {
-    {"Reset Players", MENU_RESET_PLAYERS},
-    {"Reset Terrain", MENU_RESET_TERRAIN},
-    {"Fog Of War", MENU_FOG_OF_WAR},
-};
 
 void createMenu()
 {
@@ -51,9 +42,7 @@ int main(int argc, char** argv)
 
     applyFixedState();
     createTextures();
-    // The terrain reset seeds the generator the pawns then draw from.
-    resetTerrain();
-    resetPlayers();
+    buildWorldAt(clockSeconds());
 
     glutMainLoop();
     return 0;
