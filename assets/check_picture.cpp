@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/bitmap.h"
+#include "file/regular_file.h"
 
 namespace {
 
@@ -150,14 +151,6 @@ std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedEr
 // suggesting one.
 constexpr int MAX_NAME_NUMBER = 99;
 
-// Whether anything at all stands at `path`, a dangling link included:
-// the commands printed here write nowhere that something already is.
-bool nameTaken(const std::string& path)
-{
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
 // The file a command writes: next to `fileName`, named after the texture
 // it is for or else after `fileName` with ".bmp" for its extension, and
 // numbered when that name is taken (as it is by the picture itself when that
@@ -177,7 +170,7 @@ std::string newFileName(const char* fileName, const char* texture)
     }
     std::string dir = name.substr(0, baseStart);
     std::string candidate = dir + stem + ".bmp";
-    for (int number = 2; nameTaken(candidate); ++number) {
+    for (int number = 2; nameTaken(candidate.c_str()); ++number) {
         if (number > MAX_NAME_NUMBER)
             return "";
         candidate = dir + stem + "-" + std::to_string(number) + ".bmp";
