@@ -132,8 +132,11 @@ async function openPage(variant) {
   await browser.navigate(`${origin}/${variant}/index.html`);
   const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
   if (!loaded) throw new Error(`${variant}: the program did not start within ${LOAD_LIMIT_MS} ms`);
+  // The page's words stand above the canvas on a narrow screen: the canvas
+  // is brought to the top of the view, so that all of it shows.
+  await browser.execute("document.getElementById('window').scrollIntoView({block: 'start'});");
   await nextFrames();
-  const box = await browser.rect(await browser.find('canvas'));
+  const box = await browser.rect(await browser.find('#window'));
   return {variant, box};
 }
 
@@ -145,8 +148,9 @@ function nextFrames() {
 
 // What the canvas shows, decoded; kept as FILE in the output folder when named.
 async function canvasPicture(file) {
+  await browser.execute("document.getElementById('window').scrollIntoView({block: 'start'});");
   await nextFrames();
-  const png = await browser.screenshot(await browser.find('canvas'));
+  const png = await browser.screenshot(await browser.find('#window'));
   if (file) fs.writeFileSync(path.join(options.out, file), png);
   return decodePng(png);
 }
@@ -391,6 +395,338 @@ async function testPictures() {
   }
 }
 
+// --- the page that teaches ------------------------------------------------------
+
+const KEY = {tab: '\uE004', enter: '\uE007', space: ' ', right: '\uE014', pageDown: '\uE00F'};
+const keys = (...values) => browser.actions([{type: 'key', id: 'keyboard', actions:
+  values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])}]);
+const NUMBER_IDS = ['steps-taken', 'route-steps', 'route-cost', 'shortest-steps', 'shortest-cost', 'replans'];
+const ROUTE_RGB = [242, 161, 0];
+const ROUTE_TOLERANCE = 24;
+const PLAN_STEP_LIMIT = 45;
+// Phone sizes, and the laptop size of the page's screenshot.
+const PHONES = [{width: 390, height: 844}, {width: 360, height: 640}];
+const LAPTOP = {width: 1366, height: 768};
+const PHONE_PIXEL_RATIO = 3;
+const MAX_PIXEL_RATIO = 2;
+const MIN_TEXT_PX = 16;
+const MIN_CONTROL_PX = 44;
+// Wheel figures: a trackpad's run of small deltas, and one mouse notch.
+const TRACKPAD_EVENTS = 40, TRACKPAD_DELTA_PX = 3, TRACKPAD_MOST_STEPS = 2;
+const MOUSE_NOTCHES_PX = [100, 120];
+const DAY_S = 86400;
+
+// What the page shows of the plan: its numbers as text, the route and the
+// closed cells the map drew, and the world beneath through the probe.
+async function planShown() {
+  const shown = await browser.execute(`
+    const ids = arguments[0], map = document.getElementById('map'), numbers = {};
+    for (const id of ids) numbers[id] = document.getElementById(id).textContent;
+    return {numbers, route: JSON.parse(map.dataset.route), closed: JSON.parse(map.dataset.closed),
+            planState: document.getElementById('plan-state').textContent};`, NUMBER_IDS);
+  return Object.assign(shown, await worldState());
+}
+
+// The map's pixel at the centre of cell [x, z], which the map draws with far
+// cells on top and z falling to the right.
+async function mapPixel([x, z]) {
+  const picture = decodePng(await browser.screenshot(await browser.find('#map')));
+  const size = picture.width / GRID_SIZE;
+  const px = Math.floor((GRID_SIZE - 1 - z) * size + size / 2), py = Math.floor(x * size + size / 2);
+  const p = (py * picture.width + px) * 3;
+  return [picture.rgb[p], picture.rgb[p + 1], picture.rgb[p + 2]];
+}
+
+// A route crossing no box is one the seeker could really walk, so the
+// cheapest route costs no more than it.
+const crossesBox = (s, route) => route.some(([x, z]) => (s.cells[x * GRID_SIZE + z] & 1) === 0);
+
+// In worlds at fixed seconds, with fog of war off and on: after every step
+// the seeker stands where the map showed its next step; the counts follow
+// the walk; the closed cells hold the route; the cheapest route is no dearer.
+async function testPlan() {
+  const worlds = [{second: Number(options.second), fog: false}, {second: Number(options.second), fog: true},
+                  {second: Number(options.second) + DAY_S, fog: true}];
+  const figures = [];
+  for (const w of worlds) {
+    await browser.navigate('about:blank');
+    const page = await openPage(`usual/index.html#second=${w.second}`);
+    if (w.fog) await browser.execute("document.querySelector('[data-entry=\"Fog Of War\"]').click();");
+    let s = await planShown();
+    const name = `second ${w.second}, fog ${w.fog ? 'on' : 'off'}`;
+    let replans = 0, steps = 0, arrived = false, faults = [], routePixelsOk = true;
+    for (let i = 0; i < PLAN_STEP_LIMIT && !arrived; ++i) {
+      const onTarget = same(seekerOf(s), targetOf(s));
+      if ((s.numbers['route-steps'] === '0') !== onTarget) faults.push(`step ${i}: route-steps ${s.numbers['route-steps']} on target ${onTarget}`);
+      if (!s.route.every((c) => s.closed.some((k) => same(k, c)))) faults.push(`step ${i}: a route cell is not closed`);
+      const cost = Number(s.numbers['route-cost']), cheapest = Number(s.numbers['shortest-cost']);
+      if ((!w.fog || !crossesBox(s, s.route)) && s.route.length && !(cheapest <= cost))
+        faults.push(`step ${i}: shortest cost ${cheapest} above the route's ${cost}`);
+      if (s.route.length && i < 3) {
+        const rgb = await mapPixel(s.route[0]);
+        routePixelsOk = routePixelsOk && rgb.every((c, k) => Math.abs(c - ROUTE_RGB[k]) <= ROUTE_TOLERANCE);
+      }
+      const [x, y] = centre(page);
+      await click(x, y, LEFT);
+      const after = await planShown();
+      if (onTarget) {
+        arrived = true;
+        if (!same(seekerOf(after), seekerOf(s)) || after.numbers['steps-taken'] !== s.numbers['steps-taken'])
+          faults.push('a click on the target took a step');
+      } else if (s.route.length === 0) {
+        if (!same(seekerOf(after), seekerOf(s))) faults.push(`step ${i}: moved without a route`);
+        break;
+      } else {
+        ++steps;
+        if (!same(seekerOf(after), s.route[0])) faults.push(`step ${i}: the seeker went to ${seekerOf(after)}, the map showed ${s.route[0]}`);
+        if (!same(after.route, s.route.slice(1))) ++replans;
+        if (Number(after.numbers['steps-taken']) !== steps) faults.push(`step ${i}: steps-taken ${after.numbers['steps-taken']}, walked ${steps}`);
+        if (Number(after.numbers.replans) !== replans) faults.push(`step ${i}: replans ${after.numbers.replans}, counted ${replans}`);
+      }
+      s = after;
+    }
+    figures.push(`${name}: ${steps} steps, ${replans} replans, ${arrived ? 'arrived' : 'did not arrive'}`);
+    check(`the map's plan against the walk (${name}: ${steps} steps, ${replans} replans)`,
+          faults.length === 0 && arrived && routePixelsOk, faults.join('; ') || (routePixelsOk ? 'never arrived' : 'the map does not draw the next step as route'));
+    await collectLog(page.variant);
+  }
+  console.log(`plan: ${figures.join('; ')}`);
+}
+
+const seekerMoved = async (before) => !same(seekerOf(await worldState()), seekerOf(before));
+const stepsTaken = () => browser.execute("return Number(document.getElementById('steps-taken').textContent);");
+const focused = () => browser.execute('const e = document.activeElement; return e ? (e.id || e.textContent) : null;');
+
+// Tab reaches every control with a visible focus; the step keys each take
+// one step; the menu buttons do what the menu does.
+async function testKeyboard() {
+  const page = await openPage('usual');
+  await browser.execute('document.activeElement.blur();');
+  const reached = [];
+  for (let i = 0; i < 5; ++i) {
+    await keys(KEY.tab);
+    reached.push(await browser.execute(`const e = document.activeElement;
+      return [e.id || e.textContent, getComputedStyle(e).outlineStyle !== 'none'];`));
+  }
+  const wanted = ['step'].concat(MENU_LABELS);
+  check('Tab reaches "Step" and each menu button, each with a visible focus',
+        same(reached.slice(0, 4).map((r) => r[0]), wanted) && reached.slice(0, 4).every((r) => r[1]),
+        JSON.stringify(reached));
+  for (const [name, key] of [['Space', KEY.space], ['Enter', KEY.enter], ['the right arrow', KEY.right], ['Page Down', KEY.pageDown]]) {
+    await browser.execute('document.activeElement.blur();');
+    const before = await worldState(), taken = await stepsTaken();
+    const next = await browser.execute("return JSON.parse(document.getElementById('map').dataset.route)[0];");
+    await keys(key);
+    const after = await worldState();
+    check(`${name} takes exactly one step`, same(seekerOf(after), next) && (await stepsTaken()) === taken + 1,
+          `from ${seekerOf(before)} to ${seekerOf(after)}, the plan's next ${next}`);
+  }
+  await browser.execute("document.getElementById('step').focus();");
+  const taken = await stepsTaken();
+  await keys(KEY.space);
+  check('Space on the focused "Step" button takes one step, not two', (await stepsTaken()) === taken + 1);
+  for (const entry of ENTRIES) {
+    if (entry.prepare) await entry.prepare();
+    const before = await worldState(), pictureBefore = await canvasPicture();
+    await browser.execute('document.querySelector(`[data-entry="${arguments[0]}"]`).focus();', entry.label);
+    await keys(KEY.enter);
+    const after = await worldState(), pictureAfter = await canvasPicture();
+    check(`the "${entry.label}" button, pressed with Enter, does what the menu does`,
+          entry.judge(before, after, pictureBefore, pictureAfter));
+  }
+  await collectLog(page.variant);
+}
+
+// One step per notch, whatever the unit; a trackpad's small deltas add up.
+async function testWheel() {
+  const page = await openPage('usual');
+  const [x, y] = centre(page);
+  const figures = [];
+  const stepsOf = async (act) => {
+    const before = await stepsTaken();
+    await act();
+    return (await stepsTaken()) - before;
+  };
+  const scroll = (delta) => ({type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY: delta,
+                               origin: 'viewport', duration: 0});
+  const run = await stepsOf(() => browser.actions([{type: 'wheel', id: 'wheel', actions:
+    Array.from({length: TRACKPAD_EVENTS}, () => scroll(TRACKPAD_DELTA_PX))}]));
+  figures.push(`${TRACKPAD_EVENTS} x ${TRACKPAD_DELTA_PX} px: ${run} steps`);
+  check(`${TRACKPAD_EVENTS} wheel events of ${TRACKPAD_DELTA_PX} px take at most ${TRACKPAD_MOST_STEPS} steps (${run})`,
+        run <= TRACKPAD_MOST_STEPS);
+  for (const notch of MOUSE_NOTCHES_PX) {
+    const n = await stepsOf(() => browser.actions([wheel(x, y, notch)]));
+    figures.push(`one ${notch} px notch: ${n}`);
+    check(`one wheel notch of ${notch} px takes exactly one step (${n})`, n === 1);
+  }
+  // Lines and pages cannot be asked of the driver: the page gets such events
+  // from script, as a browser that reports them would send them.
+  for (const [unit, mode, delta] of [['three lines', 1, 3], ['one page', 2, 1]]) {
+    const n = await stepsOf(() => browser.execute(`
+      const c = document.getElementById('window'), r = c.getBoundingClientRect();
+      c.dispatchEvent(new WheelEvent('wheel', {deltaY: arguments[1], deltaMode: arguments[0], cancelable: true,
+        bubbles: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2}));`, mode, delta));
+    figures.push(`${unit}: ${n}`);
+    check(`a wheel event of ${unit} takes exactly one step (${n})`, n === 1);
+  }
+  console.log(`wheel (${browser.version}): ${figures.join('; ')}`);
+  await collectLog(page.variant);
+}
+
+// The page at a size: the viewport, the screen's density and touch.
+function emulate(width, height, ratio, mobile) {
+  return browser.cdp('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
+}
+
+// The whole page as one picture, the viewport stretched to its height.
+async function pageShot(file, width, height, ratio, mobile) {
+  const full = await browser.execute('return document.documentElement.scrollHeight;');
+  await emulate(width, Math.max(height, full), ratio, mobile);
+  await nextFrames();
+  fs.writeFileSync(path.join(options.out, file), Buffer.from(await browser.call('GET', '/screenshot'), 'base64'));
+  await emulate(width, height, ratio, mobile);
+}
+
+// Layout faults a person on a small screen would meet, as a list.
+function layoutFaults() {
+  return browser.execute(`
+    const [minText, minControl] = arguments, faults = [], root = document.documentElement;
+    if (root.scrollWidth > root.clientWidth) faults.push('scrolls sideways: ' + root.scrollWidth + ' > ' + root.clientWidth);
+    const canvas = document.getElementById('window').getBoundingClientRect();
+    if (Math.abs(canvas.width - root.clientWidth) > 1 || Math.abs(canvas.height - canvas.width * 3 / 4) > 1)
+      faults.push('canvas ' + canvas.width + 'x' + canvas.height + ' in ' + root.clientWidth);
+    const map = document.getElementById('map').getBoundingClientRect();
+    if (!(map.width > 0 && map.top >= canvas.bottom)) faults.push('the map is not below the canvas');
+    for (const e of document.querySelectorAll('body *')) {
+      const text = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      if (text && e.getClientRects().length && parseFloat(getComputedStyle(e).fontSize) < minText)
+        faults.push('small text: ' + e.textContent.trim().slice(0, 30));
+    }
+    const controls = [...document.querySelectorAll('button, input:not([type=checkbox]), .switch')];
+    for (const e of controls) {
+      const r = e.getBoundingClientRect();
+      if (r.width && Math.min(r.width, r.height) < minControl) faults.push('small control: ' + (e.id || e.textContent.trim()));
+    }
+    return faults;`, MIN_TEXT_PX, MIN_CONTROL_PX);
+}
+
+async function testPhones() {
+  for (const phone of PHONES) {
+    const size = `${phone.width} by ${phone.height}`;
+    await emulate(phone.width, phone.height, PHONE_PIXEL_RATIO, true);
+    const page = await openPage('usual');
+    const faults = await layoutFaults();
+    check(`at ${size}: no sideways scroll, a full-width 4:3 canvas, the map below, text and controls large enough`,
+          faults.length === 0, faults.join('; '));
+    const buffer = await browser.execute(`const c = document.getElementById('window');
+      return [c.width, c.getBoundingClientRect().width];`);
+    check(`at ${size} and density ${PHONE_PIXEL_RATIO}: the drawing buffer is ${MAX_PIXEL_RATIO} times the canvas`,
+          Math.abs(buffer[0] - buffer[1] * MAX_PIXEL_RATIO) <= MAX_PIXEL_RATIO, JSON.stringify(buffer));
+    // A long press at the right edge of the canvas, in the middle of its height.
+    const y = page.box.y + page.box.height / 2, x = page.box.x + page.box.width - 4;
+    await browser.touchStart(x, y);
+    await new Promise((done) => setTimeout(done, LONG_PRESS_HOLD_MS));
+    await browser.touchEnd();
+    const menu = await browser.execute(`const m = document.querySelector('[role=menu]:not([hidden])');
+      if (!m) return null;
+      const r = m.getBoundingClientRect(), small = [...m.children].some((e) => e.getBoundingClientRect().height < arguments[0]);
+      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight, small};`,
+      MIN_CONTROL_PX);
+    check(`at ${size}: the menu opened by a long press at the right edge lies inside the page, entries large enough`,
+          menu !== null && menu.left >= 0 && menu.top >= 0 && menu.right <= menu.width &&
+          menu.bottom <= menu.height && !menu.small, JSON.stringify(menu));
+    await keys('\uE00C');
+    await pageShot(`page-phone-${phone.width}.png`, phone.width, phone.height, PHONE_PIXEL_RATIO, true);
+    await collectLog(page.variant);
+  }
+  await emulate(LAPTOP.width, LAPTOP.height, 1, false);
+  const page = await openPage('usual');
+  const beside = await browser.execute(`const c = document.getElementById('window').getBoundingClientRect(),
+    m = document.getElementById('map').getBoundingClientRect(); return m.left >= c.right && m.top < c.bottom;`);
+  check(`at ${LAPTOP.width} by ${LAPTOP.height}: the map stands beside the canvas`, beside === true);
+  await pageShot('page-laptop.png', LAPTOP.width, LAPTOP.height, 1, false);
+  await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
+  await collectLog(page.variant);
+}
+
+// Each 2 by 2 block of a picture as one pixel, its mean.
+function halve(picture) {
+  const width = picture.width >> 1, height = picture.height >> 1, rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x)
+      for (let k = 0; k < 3; ++k) {
+        let sum = 0;
+        for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]])
+          sum += picture.rgb[((2 * y + dy) * picture.width + 2 * x + dx) * 3 + k];
+        rgb[(y * width + x) * 3 + k] = Math.round(sum / 4);
+      }
+  return {width, height, rgb};
+}
+
+// At density 2 the canvas draws twice as many pixels each way, and the
+// picture, halved, is still the desktop's.
+async function testDensity() {
+  await emulate(1000, 750, MAX_PIXEL_RATIO, false);
+  const page = await openPage('usual');
+  const buffer = await browser.execute(`const c = document.getElementById('window'), r = c.getBoundingClientRect();
+    return [c.width, c.height, r.width, r.height];`);
+  check('at density 2 the drawing buffer is twice the canvas shown',
+        buffer[0] === 2 * buffer[2] && buffer[1] === 2 * buffer[3], JSON.stringify(buffer));
+  const shot = await canvasPicture('page-density-2.png');
+  const share = agreement(halve(shot), readPpm(options.desktop), pawnMasks(), PICTURE_TOLERANCE);
+  check(`at density 2 the picture is the desktop's (${(share * 100).toFixed(2)}% of pixels agree)`,
+        share >= PICTURE_AGREEMENT_GOAL);
+  await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
+  await collectLog(page.variant);
+}
+
+// The world named in the address, whatever the clock says; and the address
+// that "Share this world" gives brings back the world on screen.
+async function testShare() {
+  const second = Number(options.second);
+  await browser.navigate('about:blank');
+  let page = await openPage(`usual/index.html?clock=${second + DAY_S}#second=${second}`);
+  const state = await worldState();
+  check('an address naming a second gives the desktop\'s world at that second, whatever the clock',
+        same(seekerOf(state), walk[0].seeker) && same(targetOf(state), walk[0].target),
+        `page ${seekerOf(state)} / ${targetOf(state)}`);
+  const share = agreement(await canvasPicture(), readPpm(options.desktop), pawnMasks(), PICTURE_TOLERANCE);
+  check(`an address naming a second gives the desktop's picture (${(share * 100).toFixed(2)}% of pixels agree)`,
+        share >= PICTURE_AGREEMENT_GOAL);
+  await collectLog(page.variant);
+
+  const address = async () => {
+    await browser.execute("document.getElementById('share').click();");
+    return browser.execute("return document.getElementById('share-address').value;");
+  };
+  const reopen = async (shared, clock) => {
+    await browser.navigate('about:blank');
+    const url = new URL(shared);
+    url.searchParams.set('clock', clock);
+    return openPage(url.pathname.slice(1) + url.search + url.hash);
+  };
+  await browser.navigate('about:blank');
+  page = await openPage(`usual/index.html?clock=${second + 2 * DAY_S}`);
+  const started = await worldState();
+  const first = await address();
+  check('"Share this world" names the second the page started in', first.endsWith(`#second=${second + 2 * DAY_S}`), first);
+  await reopen(first, second + 3 * DAY_S);
+  check('the shared address rebuilds the world the page started in', same(await worldState(), started));
+  await browser.execute('window.testClock.startMs += arguments[0] * 1000;', CLOCK_JUMP_S);
+  await browser.execute("document.querySelector('[data-entry=\"Reset Terrain\"]').click();");
+  const rebuilt = await worldState(), second2 = await address();
+  await reopen(second2, second + 4 * DAY_S);
+  const again = await worldState();
+  // A start opens the cells its pawns stand on, and the reset those of the
+  // pawns before it: elsewhere the crates are the same.
+  const open = [seekerOf(rebuilt), targetOf(rebuilt), seekerOf(again), targetOf(again), [0, 0]]
+    .map(([x, z]) => x * GRID_SIZE + z);
+  const differ = boxesOf(rebuilt).filter((b, i) => !open.includes(i) && b !== boxesOf(again)[i]).length;
+  check(`after "Reset Terrain" the shared address rebuilds its crates (${second2.replace(/.*#/, '#')})`,
+        /#second=\d+$/.test(second2) && second2 !== first && differ === 0, `${differ} cells differ`);
+  await collectLog(page.variant);
+}
+
 async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
@@ -407,10 +743,12 @@ async function main() {
     await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
       (() => {
         const realNow = Date.now, start = realNow();
-        window.testClock = {startMs: ${Number(options.second)} * 1000};
+        window.testClock = {startMs: (Number(new URLSearchParams(location.search).get('clock')) ||
+                                      ${Number(options.second)}) * 1000};
         Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
       })();`});
-    for (const test of [testPicture, testWalk, testMenu, testPictures]) {
+    for (const test of [testPicture, testWalk, testMenu, testPictures, testPlan, testKeyboard, testWheel,
+                        testPhones, testDensity, testShare]) {
       try {
         await test();
       } catch (e) {
