@@ -5,7 +5,7 @@
 // elements. The page around it may step and choose as a person does.
 
 var LibraryFixedGLUT = {
-  $FixedGLUT__deps: ['$FixedGL'],
+  $FixedGLUT__deps: ['$FixedGL', 'glutPostRedisplay'],
   $FixedGLUT: {
     DOWN: 0,
     UP: 1,
@@ -40,7 +40,6 @@ var LibraryFixedGLUT = {
     canvas: null,
     width: 0,
     height: 0,
-    pixelRatio: 1,
     displayFunc: 0,
     reshapeFunc: 0,
     mouseFunc: 0,
@@ -85,20 +84,23 @@ var LibraryFixedGLUT = {
       FixedGLUT.mouse(button, FixedGLUT.UP, p[0], p[1]);
     },
 
-    // The drawing buffer follows the screen's density; the program is told
-    // of a new size as a window's reshape.
+    // The drawing buffer holds the canvas's shown size at the screen's
+    // density, in the window's proportions, so the picture is sharp and the
+    // same in proportion everywhere; true when its size changed.
     fitDensity: function() {
-      var ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
       var c = FixedGLUT.canvas;
-      FixedGLUT.pixelRatio = ratio;
-      c.width = Math.round(FixedGLUT.width * ratio);
-      c.height = Math.round(FixedGLUT.height * ratio);
+      var ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
+      var width = Math.max(1, Math.round((c.clientWidth || FixedGLUT.width) * ratio));
+      var height = Math.max(1, Math.round(width * FixedGLUT.height / FixedGLUT.width));
+      if (width === c.width && height === c.height) return false;
+      c.width = width;
+      c.height = height;
+      return true;
     },
 
+    // The program hears of a new buffer size as a window's reshape.
     refit: function() {
-      var ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
-      if (ratio === FixedGLUT.pixelRatio) return;
-      FixedGLUT.fitDensity();
+      if (!FixedGLUT.fitDensity()) return;
       var c = FixedGLUT.canvas;
       if (FixedGLUT.reshapeFunc) {{{ makeDynCall('vii', 'FixedGLUT.reshapeFunc') }}}(c.width, c.height);
       _glutPostRedisplay();
@@ -243,6 +245,7 @@ var LibraryFixedGLUT = {
       c.addEventListener('wheel', FixedGLUT.onWheel, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       window.addEventListener('resize', FixedGLUT.refit);
+      if (window.ResizeObserver) new ResizeObserver(FixedGLUT.refit).observe(c);
       document.addEventListener('keydown', FixedGLUT.onMenuKey);
       document.addEventListener('pointerdown', function(e) {
         if (FixedGLUT.openMenu && !FixedGLUT.openMenu.element.contains(e.target) && e.target !== c)
