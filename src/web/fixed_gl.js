@@ -2,6 +2,8 @@
 // as state here and drawn through WebGL 2: matrices, one light with
 // colour-tracked material computed per vertex, modulated 2-D textures and
 // immediate-mode strips, batched until the state they depend on changes.
+// Everything given to WebGL is kept too, so that a context the browser takes
+// away and gives back is made again as it was.
 
 var LibraryFixedGL = {
   $FixedGL: {
@@ -40,9 +42,18 @@ var LibraryFixedGL = {
     stacks: {},
     light: null,
     material: null,
+    // Per texture name: the WebGL texture, its parameters and the image
+    // given to it, kept for a context made anew.
     textures: [null],
-    textureHasImage: [false],
+    textureParameters: [null],
+    textureImages: [null],
     boundTexture: 0,
+    clearColour: [0, 0, 0, 0],
+    viewportBox: null,
+    // GL_LESS, GL's own to start with.
+    depthFunction: 0x0201,
+    // Called once a lost context is back and made again as it was.
+    onRestored: null,
     current: null,
     primitive: -1,
     primitiveCount: 0,
@@ -171,23 +182,30 @@ var LibraryFixedGL = {
       return r;
     },
 
+    // A context lost meanwhile answers every question with null; it is made
+    // again when it comes back, so only a real failure stops the page.
     compile: function(gl, type, source) {
       var s = gl.createShader(type);
       gl.shaderSource(s, source);
       gl.compileShader(s);
+      if (!gl.getShaderParameter(s, gl.COMPILE_STATUS) && !gl.isContextLost())
+        throw new Error('the drawing code (a WebGL shader) did not compile: ' + gl.getShaderInfoLog(s).trim());
       return s;
     },
 
-    // Called once the canvas has its context: GL's initial state.
-    init: function(gl) {
-      FixedGL.gl = gl;
+    // The program and buffer every frame draws with, on the current context.
+    createObjects: function() {
+      var gl = FixedGL.gl;
       var p = gl.createProgram();
       gl.attachShader(p, FixedGL.compile(gl, gl.VERTEX_SHADER, FixedGL.VERTEX_SHADER));
       gl.attachShader(p, FixedGL.compile(gl, gl.FRAGMENT_SHADER, FixedGL.FRAGMENT_SHADER));
       FixedGL.ATTRIBUTES.forEach(function(a, index) { gl.bindAttribLocation(p, index, a[0]); });
       gl.linkProgram(p);
+      if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost())
+        throw new Error('the drawing code (a WebGL program) did not link: ' + gl.getProgramInfoLog(p).trim());
       gl.useProgram(p);
       FixedGL.program = p;
+      FixedGL.uniforms = {};
       var count = gl.getProgramParameter(p, gl.ACTIVE_UNIFORMS);
       for (var u = 0; u < count; ++u) {
         var name = gl.getActiveUniform(p, u).name;
@@ -200,6 +218,19 @@ var LibraryFixedGL = {
         gl.enableVertexAttribArray(index);
         gl.vertexAttribPointer(index, a[1], gl.FLOAT, false, stride, a[2] * 4);
       });
+      gl.uniform1i(FixedGL.uniforms.picture, 0);
+    },
+
+    // Called once the canvas has its context: GL's initial state.
+    init: function(gl) {
+      FixedGL.gl = gl;
+      FixedGL.createObjects();
+      // Without this the browser would never give a lost context back.
+      gl.canvas.addEventListener('webglcontextlost', function(e) {
+        e.preventDefault();
+        FixedGL.batchVertices = 0;
+      });
+      gl.canvas.addEventListener('webglcontextrestored', FixedGL.restore);
       FixedGL.batch = new Float32Array(FixedGL.BATCH_VERTICES * FixedGL.FLOATS_PER_VERTEX);
       FixedGL.stacks[FixedGL.MODELVIEW] = [FixedGL.identity()];
       FixedGL.stacks[FixedGL.PROJECTION] = [FixedGL.identity()];
@@ -214,7 +245,38 @@ var LibraryFixedGL = {
       // position, normal, colour, texture coordinate
       FixedGL.current = new Float32Array([0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0]);
       FixedGL.corners = new Float32Array(2 * FixedGL.FLOATS_PER_VERTEX);
-      gl.uniform1i(FixedGL.uniforms.picture, 0);
+    },
+
+    // The context is back, empty: everything the program gave it is given
+    // again, then the frame is drawn anew.
+    restore: function() {
+      var gl = FixedGL.gl;
+      FixedGL.createObjects();
+      gl.clearColor.apply(gl, FixedGL.clearColour);
+      if (FixedGL.viewportBox) gl.viewport.apply(gl, FixedGL.viewportBox);
+      gl.depthFunc(FixedGL.depthFunction);
+      [gl.DEPTH_TEST, gl.CULL_FACE].forEach(function(cap) {
+        if (FixedGL.enabled[cap]) gl.enable(cap); else gl.disable(cap);
+      });
+      for (var name = 1; name < FixedGL.textures.length; ++name) {
+        FixedGL.textures[name] = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, FixedGL.textures[name]);
+        var parameters = FixedGL.textureParameters[name];
+        for (var pname in parameters) gl.texParameteri(gl.TEXTURE_2D, Number(pname), parameters[pname]);
+        var image = FixedGL.textureImages[name];
+        if (image && !FixedGL.upload(image)) FixedGL.textureImages[name] = null;
+      }
+      gl.bindTexture(gl.TEXTURE_2D, FixedGL.textures[FixedGL.boundTexture] || null);
+      if (FixedGL.onRestored) FixedGL.onRestored();
+    },
+
+    // Gives the bound texture IMAGE ({level, internalFormat, width, height,
+    // format, type, pixels}); false when WebGL could not take it.
+    upload: function(image) {
+      var gl = FixedGL.gl;
+      gl.texImage2D(gl.TEXTURE_2D, image.level, image.internalFormat, image.width, image.height, 0,
+                    image.format, image.type, image.pixels);
+      return gl.getError() === gl.NO_ERROR;
     },
 
     uploadState: function() {
@@ -247,7 +309,7 @@ var LibraryFixedGL = {
       // A texture object without an image is incomplete: GL then draws as if
       // texturing were off.
       var t = FixedGL.boundTexture;
-      gl.uniform1i(u.texturing, !!FixedGL.enabled[FixedGL.TEXTURE_2D] && !!FixedGL.textureHasImage[t]);
+      gl.uniform1i(u.texturing, !!FixedGL.enabled[FixedGL.TEXTURE_2D] && !!FixedGL.textureImages[t]);
     },
 
     // Draws what was gathered under the state it was gathered with.
@@ -326,10 +388,21 @@ var LibraryFixedGL = {
   },
 
   glClearColor__deps: ['$FixedGL'],
-  glClearColor: function(r, g, b, a) { FixedGL.gl.clearColor(r, g, b, a); },
+  glClearColor: function(r, g, b, a) {
+    FixedGL.clearColour = [r, g, b, a];
+    FixedGL.gl.clearColor(r, g, b, a);
+  },
   glClear: function(mask) { FixedGL.flush(); FixedGL.gl.clear(mask); },
-  glViewport: function(x, y, w, h) { FixedGL.flush(); FixedGL.gl.viewport(x, y, w, h); },
-  glDepthFunc: function(f) { FixedGL.flush(); FixedGL.gl.depthFunc(f); },
+  glViewport: function(x, y, w, h) {
+    FixedGL.flush();
+    FixedGL.viewportBox = [x, y, w, h];
+    FixedGL.gl.viewport(x, y, w, h);
+  },
+  glDepthFunc: function(f) {
+    FixedGL.flush();
+    FixedGL.depthFunction = f;
+    FixedGL.gl.depthFunc(f);
+  },
   glEnable: function(cap) { FixedGL.setEnabled(cap, true); },
   glDisable: function(cap) { FixedGL.setEnabled(cap, false); },
 
@@ -426,7 +499,8 @@ var LibraryFixedGL = {
   glGenTextures: function(n, ptr) {
     for (var i = 0; i < n; ++i) {
       FixedGL.textures.push(FixedGL.gl.createTexture());
-      FixedGL.textureHasImage.push(false);
+      FixedGL.textureParameters.push({});
+      FixedGL.textureImages.push(null);
       HEAP32[(ptr >> 2) + i] = FixedGL.textures.length - 1;
     }
   },
@@ -436,17 +510,24 @@ var LibraryFixedGL = {
     FixedGL.gl.bindTexture(target, FixedGL.textures[name] || null);
   },
   glTexParameteri: function(target, pname, value) {
+    var t = FixedGL.boundTexture;
+    if (FixedGL.textureParameters[t]) FixedGL.textureParameters[t][pname] = value;
     FixedGL.gl.texParameteri(target, pname, value);
   },
+  // A picture larger than this browser's textures, or one it has no memory
+  // for, leaves the texture without an image: drawn plain, as GL draws an
+  // incomplete texture. The program hands over 3-byte RGB pixels only.
   glTexImage2D: function(target, level, internalFormat, width, height, border, format, type, ptr) {
-    var gl = FixedGL.gl;
-    // The program hands over 3-byte RGB pixels only. Rows are padded to the
-    // unpack alignment, 4 as in GL; the last one need not be.
+    var gl = FixedGL.gl, t = FixedGL.boundTexture;
+    FixedGL.textureImages[t] = null;
+    var largest = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+    if (width < 1 || height < 1 || width > largest || height > largest) return;
+    // Rows are padded to the unpack alignment, 4 as in GL; the last one need not be.
     var row = width * 3, stride = Math.ceil(row / 4) * 4;
-    var size = height > 0 ? stride * (height - 1) + row : 0;
-    gl.texImage2D(target, level, internalFormat, width, height, border, format, type,
-                  HEAPU8.subarray(ptr, ptr + size));
-    FixedGL.textureHasImage[FixedGL.boundTexture] = width > 0 && height > 0;
+    var size = stride * (height - 1) + row;
+    var image = {level: level, internalFormat: internalFormat, width: width, height: height,
+                 format: format, type: type, pixels: HEAPU8.slice(ptr, ptr + size)};
+    if (FixedGL.upload(image)) FixedGL.textureImages[t] = image;
   },
 
   glBegin: function(mode) { FixedGL.begin(mode); },

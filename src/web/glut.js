@@ -324,9 +324,11 @@ var LibraryFixedGLUT = {
     document.title = FixedGL.readString(title);
     var gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
     FixedGL.init(gl);
+    FixedGL.onRestored = _glutPostRedisplay;
     FixedGLUT.listen();
     return 1;
   },
+  glutCreateWindow__deps: ['glutPostRedisplay'],
   glutReshapeFunc: function(f) { FixedGLUT.reshapeFunc = f; },
   glutDisplayFunc: function(f) { FixedGLUT.displayFunc = f; },
   glutMouseFunc: function(f) { FixedGLUT.mouseFunc = f; },

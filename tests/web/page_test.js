@@ -4,13 +4,14 @@
 // console that stays empty throughout.
 //
 // Usage: node page_test.js --site DIR --desktop PPM --walk FILE --second EPOCH
-//          --clock-rate RATE --title TITLE --fixtures DIR --out DIR
+//          --clock-rate RATE --title TITLE --fixtures DIR --out DIR --shipped DIR
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const {pathToFileURL} = require('url');
 const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
-const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary} = require('./pictures');
+const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap} = require('./pictures');
 
 const CLEAR_RGB = [153, 153, 153];
 const MENU_LABELS = ['Reset Players', 'Reset Terrain', 'Fog Of War'];
@@ -46,11 +47,71 @@ const MISSING_FILE_LOG =
 const PLAIN_AGREEMENT_GOAL = 0.99;
 // Menu changes of the clock: each terrain reset sees a second of its own.
 const CLOCK_JUMP_S = 3600;
+// A step moves the view by a cell: most of the picture changes.
+const STEP_CHANGE_SHARE = 0.3;
+// What only the page's tests may call.
+const TEST_EXPORTS = ['probeWorld', 'probeCell'];
+// The largest pictures the desktop takes, in colours nothing else on the
+// canvas has, and the least share of the canvas each must then cover.
+const LARGEST_PICTURE_SIDE = 4096;
+const LARGE_GROUND_RGB = [40, 200, 40];
+const LARGE_BOX_RGB = [220, 200, 20];
+const COLOUR_MARGIN = 60;
+const LARGE_GROUND_SHARE = 0.08;
+const LARGE_BOX_SHARE = 0.2;
+// Browsers that cannot take the largest picture: textures of at most 2048 a
+// side (phones), or a program whose memory cannot grow.
+const LIMITED_BROWSERS = {
+  'small-textures': `
+    const parameter = WebGL2RenderingContext.prototype.getParameter;
+    WebGL2RenderingContext.prototype.getParameter = function(name) {
+      return name === this.MAX_TEXTURE_SIZE ? 2048 : parameter.call(this, name);
+    };`,
+  'no-memory': `
+    WebAssembly.Memory.prototype.grow = function() {
+      throw new RangeError('WebAssembly.Memory.grow(): Maximum memory size exceeded');
+    };`,
+};
+// Enough of the program's code to be read as WebAssembly, too little to compile.
+const BROKEN_CODE_BYTES = 1000;
+// The failures, each with what the page must say: the heading and the rest.
+const FAILURES = [
+  {variant: 'no-webgl2', heading: 'This page needs WebGL 2', codeNotLoaded: true,
+   says: /another browser, or turn on hardware acceleration/,
+   fault: `
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
+      return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+    };`},
+  {variant: 'broken-code', heading: 'This page could not start',
+   says: /Reason: the program's code could not be compiled: \S/},
+  {variant: 'broken-shader', heading: 'This page could not start',
+   says: /Reason: the drawing code \(a WebGL shader\) did not compile: .*broken for the test/,
+   fault: `
+    const shaderSource = WebGL2RenderingContext.prototype.shaderSource;
+    WebGL2RenderingContext.prototype.shaderSource = function(shader, text) {
+      shaderSource.call(this, shader, text + '\\n#error broken for the test\\n');
+    };`},
+  {variant: 'start-aborts', heading: 'This page could not start',
+   says: /Reason: Aborted\(no texture for the test\)/,
+   fault: `
+    WebGL2RenderingContext.prototype.createTexture = function() {
+      throw new WebAssembly.RuntimeError('Aborted(no texture for the test)');
+    };`},
+  {variant: 'frame-fails', heading: 'This page stopped', says: /Reason: drawing failed for the test/,
+   afterStart: 'window.failDrawing = true;',
+   fault: `
+    const drawArrays = WebGL2RenderingContext.prototype.drawArrays;
+    WebGL2RenderingContext.prototype.drawArrays = function(...args) {
+      if (window.failDrawing) throw new Error('drawing failed for the test');
+      return drawArrays.apply(this, args);
+    };`},
+];
 
 function parseArguments(argv) {
   const options = {};
   for (let i = 2; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const name of ['site', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
+  for (const name of ['site', 'shipped', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
     if (options[name] === undefined) throw new Error(`page_test: --${name} is missing`);
   return options;
 }
@@ -72,16 +133,26 @@ const GROUND_VARIANTS = {
 const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                        '.bmp': 'image/bmp'};
 
+// Whole files that a variant serves in place of the page's own, and a
+// script that a variant's page runs before any of its own: faults of the
+// browser or the machine, brought about the same way in every engine.
+const VARIANT_FILES = {};
+const PAGE_FAULTS = {};
+
 const requests = {};
 function serve(request, response) {
   const url = new URL(request.url, 'http://127.0.0.1');
   const parts = url.pathname.split('/');
   const variant = parts[1], file = parts.slice(2).join('/') || 'index.html';
   requests[url.pathname] = (requests[url.pathname] || 0) + 1;
+  const known = variant in GROUND_VARIANTS || variant in VARIANT_FILES || variant in PAGE_FAULTS;
   let body = null;
-  if (variant in GROUND_VARIANTS && file === 'ground.bmp') body = GROUND_VARIANTS[variant];
-  else if (variant in GROUND_VARIANTS && /^[\w.]+$/.test(file) && fs.existsSync(path.join(options.site, file)))
+  if (variant in VARIANT_FILES && file in VARIANT_FILES[variant]) body = VARIANT_FILES[variant][file];
+  else if (variant in GROUND_VARIANTS && file === 'ground.bmp') body = GROUND_VARIANTS[variant];
+  else if (known && /^[\w.]+$/.test(file) && fs.existsSync(path.join(options.site, file)))
     body = fs.readFileSync(path.join(options.site, file));
+  if (body !== null && file === 'index.html' && variant in PAGE_FAULTS)
+    body = Buffer.from(body.toString('utf8').replace('<head>', `<head><script>${PAGE_FAULTS[variant]}</script>`));
   if (body === null) {
     response.writeHead(404);
     response.end();
@@ -134,7 +205,7 @@ async function openPage(variant, address = 'index.html') {
   const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
   if (!loaded) throw new Error(`${variant}: the program did not start within ${LOAD_LIMIT_MS} ms`);
   await nextFrames();
-  const box = await browser.rect(await browser.find('#window'));
+  const box = await browser.rect(await browser.find('canvas'));
   return {variant, box};
 }
 
@@ -150,9 +221,9 @@ async function canvasPicture(file) {
   // is brought to the top of the view for the picture, so that all of it
   // shows, and the page is put back where it was, where the test clicks.
   const scrolled = await browser.execute(`const y = scrollY;
-    document.getElementById('window').scrollIntoView({block: 'start'}); return y;`);
+    document.querySelector('canvas').scrollIntoView({block: 'start'}); return y;`);
   await nextFrames();
-  const png = await browser.screenshot(await browser.find('#window'));
+  const png = await browser.screenshot(await browser.find('canvas'));
   await browser.execute('scrollTo(0, arguments[0]);', scrolled);
   if (file) fs.writeFileSync(path.join(options.out, file), png);
   return decodePng(png);
@@ -396,6 +467,140 @@ async function testPictures() {
     check(`${variant}: the page keeps running`, same(seekerOf(await worldState()), walk[1].seeker));
     await collectLog(page.variant);
   }
+}
+
+// The page as it ships, in one file opened from disk: the desktop's picture,
+// a step on a click, no request of its own and nothing for tests in it.
+async function testOneFile() {
+  const file = path.join(options.shipped, 'fogseek.html');
+  await browser.navigate(pathToFileURL(file).href);
+  const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
+  check('the one file starts from disk', loaded === true);
+  if (!loaded) return;
+  const masks = pawnMasks();
+  const before = await canvasPicture('one-file.png');
+  const share = agreement(before, readPpm(options.desktop), masks, PICTURE_TOLERANCE);
+  check(`the one file shows the desktop's picture (${(share * 100).toFixed(2)}% of pixels agree)`,
+        share >= PICTURE_AGREEMENT_GOAL);
+  const box = await browser.rect(await browser.find('canvas'));
+  await click(box.x + box.width / 2, box.y + box.height / 2, LEFT);
+  const moved = 1 - agreement(await canvasPicture(), before, masks, PICTURE_TOLERANCE);
+  check(`a click steps the seeker, and the view follows it (${(moved * 100).toFixed(2)}% of pixels changed)`,
+        moved >= STEP_CHANGE_SHARE);
+  const fetched = await browser.execute(
+    "return performance.getEntriesByType('resource').map((e) => e.name);");
+  check('the one file fetches nothing', fetched.length === 0, fetched.join(', '));
+  const exported = await browser.execute(
+    "return Object.keys(Module).filter((k) => /probe/i.test(k));");
+  check('the one file exports nothing for tests', exported.length === 0, exported.join(', '));
+  const named = fs.readdirSync(options.shipped).filter((f) =>
+    TEST_EXPORTS.some((e) => fs.readFileSync(path.join(options.shipped, f)).includes(e)));
+  check('no shipped file holds the read-out for tests', named.length === 0, named.join(', '));
+  await collectLog('one-file');
+}
+
+const LARGE_GROUND = uniformBitmap(LARGEST_PICTURE_SIDE, LARGE_GROUND_RGB);
+const LARGE_BOX = uniformBitmap(LARGEST_PICTURE_SIDE, LARGE_BOX_RGB);
+const isGroundColour = ([r, g, b]) => g > r + COLOUR_MARGIN && g > b + COLOUR_MARGIN;
+const isBoxColour = ([r, g, b]) => r > b + COLOUR_MARGIN && g > b + COLOUR_MARGIN;
+function share(picture, isColour) {
+  let n = 0;
+  for (let p = 0; p < picture.rgb.length; p += 3)
+    if (isColour([picture.rgb[p], picture.rgb[p + 1], picture.rgb[p + 2]])) ++n;
+  return n / (picture.width * picture.height);
+}
+
+// The largest pictures the desktop takes, as both ground and box: a world
+// drawn in their colours that steps. A picture that this browser cannot
+// take (its textures are smaller, or the program's memory cannot grow)
+// leaves that texture plain, as an unusable file does, and the page runs on.
+async function testLargePictures() {
+  VARIANT_FILES.large = {'ground.bmp': LARGE_GROUND, 'box.bmp': LARGE_BOX};
+  const page = await openPage('large');
+  const picture = await canvasPicture('page-large.png');
+  const ground = share(picture, isGroundColour), boxes = share(picture, isBoxColour);
+  check(`two ${LARGEST_PICTURE_SIDE} by ${LARGEST_PICTURE_SIDE} pictures texture the ground and the boxes ` +
+        `(${(ground * 100).toFixed(1)}% and ${(boxes * 100).toFixed(1)}% of pixels in their colours)`,
+        ground >= LARGE_GROUND_SHARE && boxes >= LARGE_BOX_SHARE);
+  await click(...centre(page), LEFT);
+  check('with the largest pictures the page steps', same(seekerOf(await worldState()), walk[1].seeker));
+  await collectLog(page.variant);
+
+  VARIANT_FILES['plain-ground'] = {'ground.bmp': GROUND_VARIANTS['32-bit']};
+  await openPage('plain-ground');
+  const plain = await canvasPicture();
+  await collectLog('plain-ground');
+  for (const [variant, fault] of Object.entries(LIMITED_BROWSERS)) {
+    VARIANT_FILES[variant] = {'ground.bmp': LARGE_GROUND};
+    PAGE_FAULTS[variant] = fault;
+    const limited = await openPage(variant);
+    const agreeing = agreement(await canvasPicture(), plain, pawnMasks(), PICTURE_TOLERANCE);
+    check(`${variant}: a ground picture the browser cannot take is left plain ` +
+          `(${(agreeing * 100).toFixed(2)}% like an unusable one)`, agreeing >= PLAIN_AGREEMENT_GOAL);
+    await click(...centre(limited), LEFT);
+    check(`${variant}: the page keeps running`, same(seekerOf(await worldState()), walk[1].seeker));
+    await collectLog(variant);
+  }
+}
+
+// Each way the page can fail is said in place of the canvas, and only there.
+async function testFailures() {
+  VARIANT_FILES['broken-code'] = {'fogseek.wasm': fs.readFileSync(path.join(options.site, 'fogseek.wasm'))
+    .subarray(0, BROKEN_CODE_BYTES)};
+  for (const failure of FAILURES) {
+    if (failure.fault) PAGE_FAULTS[failure.variant] = failure.fault;
+    await browser.navigate(`${origin}/${failure.variant}/index.html`);
+    if (failure.afterStart) {
+      await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
+      await nextFrames();
+      await browser.execute(failure.afterStart);
+      const box = await browser.rect(await browser.find('canvas'));
+      await click(box.x + box.width / 2, box.y + box.height / 2, LEFT);
+    }
+    const shown = await pollPage(`
+      const message = document.getElementById('failure');
+      if (!message || message.hidden) return null;
+      const canvas = document.querySelector('canvas');
+      return {heading: message.querySelector('h1').textContent, text: message.innerText,
+              canvasShown: getComputedStyle(canvas).display !== 'none' && canvas.offsetWidth > 0};`,
+    LOAD_LIMIT_MS);
+    if (shown) await browser.screenshot(await browser.find('#failure'))
+      .then((png) => fs.writeFileSync(path.join(options.out, `failure-${failure.variant}.png`), png));
+    check(`${failure.variant}: the page says "${failure.heading}" in place of the canvas`,
+          shown && shown.heading === failure.heading && failure.says.test(shown.text) && !shown.canvasShown,
+          JSON.stringify(shown));
+    if (failure.codeNotLoaded)
+      check(`${failure.variant}: the program is not even fetched`,
+            requests[`/${failure.variant}/fogseek.wasm`] === undefined, JSON.stringify(requests));
+    await collectLog(failure.variant);
+  }
+}
+
+// A lost WebGL context: once the browser gives it back, the same world is
+// drawn again, and the program goes on from it.
+async function testLostContext() {
+  const page = await openPage('usual');
+  const before = await worldState(), pictureBefore = await canvasPicture();
+  const events = await browser.executeAsync(`
+    const done = arguments[0], canvas = document.querySelector('canvas'), seen = [];
+    const lose = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+    canvas.addEventListener('webglcontextlost', () => {
+      seen.push('lost');
+      setTimeout(() => lose.restoreContext(), 0);
+    });
+    canvas.addEventListener('webglcontextrestored', () => {
+      seen.push('restored');
+      requestAnimationFrame(() => requestAnimationFrame(() => done(seen)));
+    });
+    lose.loseContext();`);
+  check('the browser took the context away and gave it back', same(events, ['lost', 'restored']), `${events}`);
+  const pictureAfter = await canvasPicture('page-restored.png');
+  const agreeing = agreement(pictureAfter, pictureBefore, pawnMasks(), PICTURE_TOLERANCE);
+  check(`a context given back draws the same world (${(agreeing * 100).toFixed(2)}% of pixels as before)`,
+        same(await worldState(), before) && agreeing >= PLAIN_AGREEMENT_GOAL);
+  await click(...centre(page), LEFT);
+  check('after a lost context the page steps on', same(seekerOf(await worldState()), walk[1].seeker));
+  await collectLog('lost-context');
 }
 
 // --- the page that teaches ------------------------------------------------------
@@ -765,14 +970,17 @@ async function main() {
                                       ${Number(options.second)}) * 1000};
         Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
       })();`});
-    for (const test of [testPicture, testWalk, testMenu, testPictures, testPlan, testKeyboard, testWheel,
-                        testPhones, testDensity, testShare]) {
+    for (const test of [testPicture, testWalk, testMenu, testPictures, testOneFile, testLargePictures,
+                        testFailures, testLostContext, testPlan, testKeyboard, testWheel, testPhones,
+                        testDensity, testShare]) {
+      const started = Date.now();
       try {
         await test();
       } catch (e) {
         check(test.name, false, e.stack);
         await collectLog(test.name);
       }
+      console.log(`# ${test.name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
     }
   } finally {
     if (browser) await browser.quit();

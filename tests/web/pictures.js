@@ -1,5 +1,6 @@
 // Pictures for the page's tests: reads the desktop's PPM captures and the
-// browser's PNG screenshots into one RGB form, and compares two of them.
+// browser's PNG screenshots into one RGB form, compares two of them, and
+// makes pictures for the page to load.
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
@@ -7,6 +8,9 @@ const zlib = require('zlib');
 const PNG_SIGNATURE_BYTES = 8;
 const PNG_RGB = 2;
 const PNG_RGBA = 6;
+const BMP_HEADERS_BYTES = 54;
+const BMP_INFO_HEADER_BYTES = 40;
+const BMP_BITS_PER_PIXEL = 24;
 
 // An 8-bit binary PPM as capture_window writes it.
 function readPpm(file) {
@@ -114,4 +118,27 @@ function pawnSummary(picture, circle, isPawn) {
   return {count, mean: sum.map((s) => (count ? s / count : 0))};
 }
 
-module.exports = {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary};
+// A 24-bit BMP of SIDE by SIDE pixels, all of the colour [r, g, b]; its rows
+// need no padding when SIDE is a multiple of 4.
+function uniformBitmap(side, [r, g, b]) {
+  if (side % 4 !== 0) throw new Error(`uniformBitmap: ${side} is no multiple of 4`);
+  const header = Buffer.alloc(BMP_HEADERS_BYTES);
+  const pixels = side * side * 3;
+  header.write('BM', 0, 'latin1');
+  header.writeUInt32LE(BMP_HEADERS_BYTES + pixels, 2);
+  header.writeUInt32LE(BMP_HEADERS_BYTES, 10);
+  header.writeUInt32LE(BMP_INFO_HEADER_BYTES, 14);
+  header.writeInt32LE(side, 18);
+  header.writeInt32LE(side, 22);
+  header.writeUInt16LE(1, 26);
+  header.writeUInt16LE(BMP_BITS_PER_PIXEL, 28);
+  const body = Buffer.alloc(pixels);
+  for (let p = 0; p < pixels; p += 3) {
+    body[p] = b;
+    body[p + 1] = g;
+    body[p + 2] = r;
+  }
+  return Buffer.concat([header, body]);
+}
+
+module.exports = {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap};
