@@ -23,13 +23,15 @@ var LibraryFixedGLUT = {
     // press that opened it does not land on an entry.
     MENU_OFFSET_PX: 2,
 
-    // Wheel deltas add up to notches, whatever their unit: a mouse wheel's
-    // notch is about this many pixels in every engine, three lines, or a page.
+    // Wheel deltas in pixels, whatever their unit: a mouse wheel's notch is
+    // about this many pixels, three lines, or a page.
     NOTCH_PX: 100,
     LINES_PER_NOTCH: 3,
-    // Half a notch steps once, so that a notch a little smaller than usual
-    // still counts; the rest of a step's deltas is dropped, so that a
-    // trackpad's long run of small deltas gives few steps.
+    // One event this large is a wheel's notch, in engines that make a notch
+    // as small as 40 pixels: a step, or one per NOTCH_PX.
+    ONE_NOTCH_PX: 30,
+    // Smaller deltas, as a trackpad sends dozens of, add up: half a notch
+    // steps once and the rest is dropped, so one gentle scroll gives few steps.
     WHEEL_STEP_PX: 50,
     // The canvas draws at the screen's density up to this, for a sharp
     // picture without a huge drawing buffer.
@@ -157,8 +159,8 @@ var LibraryFixedGLUT = {
     // pressed over the canvas captures the pointer, so its release is
     // reported wherever it happens, as a pointer grab does.
     onPointerDown: function(e) {
-      e.preventDefault();
-      if (e.pointerType === 'touch') { FixedGLUT.touchDown(e); return; }
+      // A finger's press brings no mouse events after it.
+      if (e.pointerType === 'touch') { e.preventDefault(); FixedGLUT.touchDown(e); return; }
       if (e.button < 0 || e.button >= FixedGLUT.BUTTONS) return;
       if (FixedGLUT.openMenu) { FixedGLUT.hideMenu(); return; }
       var menu = FixedGLUT.attached[e.button];
@@ -190,7 +192,7 @@ var LibraryFixedGLUT = {
       if (delta * FixedGLUT.wheelPx < 0) FixedGLUT.wheelPx = 0;
       FixedGLUT.wheelPx += delta;
       var size = Math.abs(FixedGLUT.wheelPx);
-      if (size < FixedGLUT.WHEEL_STEP_PX) return;
+      if (size < FixedGLUT.WHEEL_STEP_PX && Math.abs(delta) < FixedGLUT.ONE_NOTCH_PX) return;
       var button = FixedGLUT.wheelPx < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON;
       FixedGLUT.wheelPx = 0;
       for (var n = Math.max(1, Math.floor(size / FixedGLUT.NOTCH_PX)); n > 0; --n)
@@ -244,6 +246,9 @@ var LibraryFixedGLUT = {
       c.addEventListener('pointercancel', FixedGLUT.cancelTouch);
       c.addEventListener('wheel', FixedGLUT.onWheel, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      // The buttons' own effects (selecting, scrolling by the middle button)
+      // stay off the canvas; the pointer events above are the input.
+      c.addEventListener('mousedown', function(e) { e.preventDefault(); });
       window.addEventListener('resize', FixedGLUT.refit);
       if (window.ResizeObserver) new ResizeObserver(FixedGLUT.refit).observe(c);
       document.addEventListener('keydown', FixedGLUT.onMenuKey);
