@@ -16,6 +16,9 @@ FOGSEEK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The packages every build needs; scripts add their own on top.
 FOGSEEK_BUILD_PACKAGES="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libx11-dev"
 FOGSEEK_DISPLAY_PACKAGES="xvfb xauth xdotool x11-utils"
+# The three browser engines the page is tested in, their drivers, and the
+# WebSocket that Firefox's own driver protocol runs over.
+FOGSEEK_BROWSER_PACKAGES="chromium chromium-driver webkit2gtk-driver firefox-esr node-ws"
 
 # fail MESSAGE...: ends the script with MESSAGE on stderr, named after it.
 fail() {

@@ -179,7 +179,7 @@ async function main() {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const profile = fs.mkdtempSync(path.join(site, '..', 'web-bench-profile-'));
   try {
-    browser = await startBrowser(profile);
+    browser = await startBrowser('chromium', profile);
     console.log(`# Chromium ${browser.version}`);
     await browser.cdp('Page.addScriptToEvaluateOnNewDocument',
                       {source: `(${countFrames})(); (${watchProgramMemory})();`});

@@ -1,16 +1,17 @@
-// The page in headless Chromium, served from 127.0.0.1 by a server started
+// The page in one browser engine, served from 127.0.0.1 by a server started
 // here: the same picture and the same walk as the desktop program for one
 // clock second, the menu by mouse and by touch, unusable pictures, and a
 // console that stays empty throughout.
 //
-// Usage: node page_test.js --site DIR --desktop PPM --walk FILE --second EPOCH
-//          --clock-rate RATE --title TITLE --fixtures DIR --out DIR --shipped DIR
+// Usage: node page_test.js --engine chromium|webkit|gecko --site DIR --shipped DIR
+//          --desktop PPM --walk FILE --second EPOCH --clock-rate RATE --title TITLE
+//          --fixtures DIR --out DIR
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const {pathToFileURL} = require('url');
-const {startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
+const {ENGINES, startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
 const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap} = require('./pictures');
 
 const CLEAR_RGB = [153, 153, 153];
@@ -111,8 +112,10 @@ const FAILURES = [
 function parseArguments(argv) {
   const options = {};
   for (let i = 2; i < argv.length; i += 2) options[argv[i].replace(/^--/, '')] = argv[i + 1];
-  for (const name of ['site', 'shipped', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures', 'out'])
+  for (const name of ['engine', 'site', 'shipped', 'desktop', 'walk', 'second', 'clock-rate', 'title', 'fixtures',
+                      'out'])
     if (options[name] === undefined) throw new Error(`page_test: --${name} is missing`);
+  if (!ENGINES.includes(options.engine)) throw new Error(`page_test: --engine is one of ${ENGINES.join(', ')}`);
   return options;
 }
 
@@ -139,6 +142,28 @@ const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 
 const VARIANT_FILES = {};
 const PAGE_FAULTS = {};
 
+// What every page runs before its own scripts: the clock the desktop
+// program had, and in an engine whose driver has no log, the page's own
+// record of its console. Served inside the page, it reaches every engine
+// the same way, where only some drivers can add a script to each new page.
+let prelude = '';
+function clockPrelude() {
+  return `(() => {
+    const realNow = Date.now, start = realNow();
+    window.testClock = {startMs: (Number(new URLSearchParams(location.search).get('clock')) ||
+                              ${Number(options.second)}) * 1000};
+    Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
+  })();`;
+}
+
+// PAGE, an HTML page, with the prelude before its first script.
+function withPrelude(page) {
+  const html = page.toString('utf8');
+  const at = html.search(/<script|<\/head>/i);
+  if (at < 0) throw new Error('a page with neither a script nor a head');
+  return Buffer.from(html.slice(0, at) + `<script>${prelude}</script>` + html.slice(at));
+}
+
 const requests = {};
 function serve(request, response) {
   const url = new URL(request.url, 'http://127.0.0.1');
@@ -158,12 +183,13 @@ function serve(request, response) {
     response.end();
     return;
   }
+  if (path.extname(file) === '.html') body = withPrelude(body);
   response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
   response.end(body);
 }
 
 let passed = 0;
-const failures = [];
+const failures = [], notApplicable = [];
 function check(what, ok, detail) {
   if (ok) {
     ++passed;
@@ -172,6 +198,12 @@ function check(what, ok, detail) {
     failures.push(what);
     console.log(`FAIL: ${what}${detail ? ': ' + detail : ''}`);
   }
+}
+
+// A check that the engine's driver cannot make, said with the reason.
+function notApplicableHere(what, reason) {
+  notApplicable.push(what);
+  console.log(`not applicable in ${browser.name}: ${what}: ${reason}`);
 }
 
 const consoleLines = [];
@@ -220,8 +252,9 @@ async function canvasPicture(file) {
   // The page's words stand above the canvas on a narrow screen: the canvas
   // is brought to the top of the view for the picture, so that all of it
   // shows, and the page is put back where it was, where the test clicks.
-  const scrolled = await browser.execute(`const y = scrollY;
-    document.querySelector('canvas').scrollIntoView({block: 'start'}); return y;`);
+  const scrolled = await browser.execute(`const y = scrollY, c = document.querySelector('canvas');
+    if (c.getBoundingClientRect().bottom > innerHeight) c.scrollIntoView({block: 'start'});
+    return y;`);
   await nextFrames();
   const png = await browser.screenshot(await browser.find('canvas'));
   await browser.execute('scrollTo(0, arguments[0]);', scrolled);
@@ -282,6 +315,7 @@ async function testPicture() {
                       ...a.mean.map((c, k) => Math.abs(c - b.mean[k]) / PAWN_MEAN_TOLERANCE));
     }));
     if (!best || distance < best.distance) best = {distance, pawns};
+    if (best.distance <= 1) break;
   }
   const describe = (summaries) => summaries.map((p, i) =>
     `${PAWNS[i].name} ${p.count} pixels of mean ${p.mean.map(Math.round)}`).join(', ');
@@ -397,7 +431,7 @@ const ENTRIES = [
       walkable(after, seekerOf(after)) && walkable(after, targetOf(after)) &&
       revealedAround(after, seekerOf(after)) && hidden >= GRID_SIZE * GRID_SIZE - 9;
   }},
-  {label: 'Fog Of War', judge(before, after, pictureBefore, pictureAfter) {
+  {label: 'Fog Of War', seen: true, judge(before, after, pictureBefore, pictureAfter) {
     // Hidden cells show the clear colour: switching the fog changes how much of it shows.
     const clearBefore = countColour(pictureBefore, CLEAR_RGB), clearAfter = countColour(pictureAfter, CLEAR_RGB);
     return after.fogOfWar === 1 - before.fogOfWar &&
@@ -410,11 +444,16 @@ const menuClosed = () => pollPage("return document.querySelector('[role=menu]').
 
 async function testMenu() {
   for (const chooser of CHOOSERS) {
+    if (chooser.name === 'touch' && browser.touchMissing) {
+      notApplicableHere('the menu by touch', browser.touchMissing);
+      continue;
+    }
     const page = await openPage('usual');
     // Fog goes on then off, so both directions are seen by each way.
     for (const entry of ENTRIES.concat([ENTRIES[2]])) {
       if (entry.prepare) await entry.prepare();
-      const before = await worldState(), pictureBefore = await canvasPicture();
+      // Screenshots are slow in some engines: taken only for the entry judged by them.
+      const before = await worldState(), pictureBefore = entry.seen ? await canvasPicture() : null;
       let error = '';
       try {
         await chooser.choose(page, entry.label);
@@ -422,12 +461,16 @@ async function testMenu() {
         error = e.message;
       }
       const closed = await menuClosed();
-      const after = await worldState(), pictureAfter = await canvasPicture();
+      const after = await worldState(), pictureAfter = entry.seen ? await canvasPicture() : null;
       check(`"${entry.label}" by ${chooser.name}`,
             !error && closed && entry.judge(before, after, pictureBefore, pictureAfter),
             error || (closed ? 'the world did not change as it should' : 'the menu stayed open'));
     }
     await collectLog(page.variant);
+  }
+  if (browser.touchMissing) {
+    notApplicableHere('a tap steps', browser.touchMissing);
+    return;
   }
   const page = await openPage('usual');
   const [x, y] = centre(page);
@@ -472,7 +515,10 @@ async function testPictures() {
 // The page as it ships, in one file opened from disk: the desktop's picture,
 // a step on a click, no request of its own and nothing for tests in it.
 async function testOneFile() {
-  const file = path.join(options.shipped, 'fogseek.html');
+  // A copy beside the test's output, with the test's clock in front, as
+  // the server puts it in front of every page it serves.
+  const file = path.join(options.out, 'fogseek.html');
+  fs.writeFileSync(file, withPrelude(fs.readFileSync(path.join(options.shipped, 'fogseek.html'))));
   await browser.navigate(pathToFileURL(file).href);
   const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
   check('the one file starts from disk', loaded === true);
@@ -606,8 +652,19 @@ async function testLostContext() {
 // --- the page that teaches ------------------------------------------------------
 
 const KEY = {tab: '\uE004', enter: '\uE007', space: ' ', right: '\uE014', pageDown: '\uE00F'};
-const keys = (...values) => browser.actions([{type: 'key', id: 'keyboard', actions:
-  values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])}]);
+// Keys go through the driver in every engine, also in WebKitGTK, whose
+// mouse and wheel come from the X server instead.
+const keys = (...values) => {
+  const sources = [{type: 'key', id: 'keyboard', actions:
+    values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])}];
+  return browser.engine === 'webkit' ? browser.call('POST', '/actions', {actions: sources}) : browser.actions(sources);
+};
+// Sizes, densities and phones are emulated through Chromium's DevTools.
+const EMULATION_MISSING = "the engine's driver cannot set the page's density or a phone's size and touch " +
+  '(Chromium does it through its DevTools protocol)';
+// The X server's wheel turns whole notches only.
+const SMALL_DELTAS_MISSING = "its wheel input comes from the X server, whose wheel buttons turn whole notches; " +
+  'small deltas are sent only by the other engines';
 const NUMBER_IDS = ['steps-taken', 'route-steps', 'route-cost', 'shortest-steps', 'shortest-cost', 'replans'];
 const ROUTE_RGB = [242, 161, 0];
 const ROUTE_TOLERANCE = 24;
@@ -640,18 +697,15 @@ async function planShown() {
   return Object.assign(shown, await worldState());
 }
 
-// The map's pixel at the centre of cell [x, z], which the map draws with far
-// cells on top and z falling to the right.
-async function mapPixel([x, z]) {
-  // The driver scrolls the map into view for its picture; the page goes back
-  // to where the test clicks.
-  const scrolled = await browser.execute('return scrollY;');
-  const picture = decodePng(await browser.screenshot(await browser.find('#map')));
-  await browser.execute('scrollTo(0, arguments[0]);', scrolled);
-  const size = picture.width / GRID_SIZE;
-  const px = Math.floor((GRID_SIZE - 1 - z) * size + size / 2), py = Math.floor(x * size + size / 2);
-  const p = (py * picture.width + px) * 3;
-  return [picture.rgb[p], picture.rgb[p + 1], picture.rgb[p + 2]];
+// The map's pixel at the centre of cell [x, z], as its drawing holds it
+// (far cells on top, z falling to the right): read from the map canvas
+// itself, so that it is the same in every engine, scrolled or not.
+function mapPixel([x, z]) {
+  return browser.execute(`
+    const [x, z, size] = arguments, map = document.getElementById('map'), cell = map.width / size;
+    const data = map.getContext('2d').getImageData(Math.floor((size - 1 - z) * cell + cell / 2),
+                                                   Math.floor(x * cell + cell / 2), 1, 1).data;
+    return [data[0], data[1], data[2]];`, x, z, GRID_SIZE);
 }
 
 // A route crossing no box is one the seeker could really walk, so the
@@ -769,11 +823,15 @@ async function testWheel() {
   };
   const scroll = (delta) => ({type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY: delta,
                                origin: 'viewport', duration: 0});
-  const run = await stepsOf(() => browser.actions([{type: 'wheel', id: 'wheel', actions:
-    Array.from({length: TRACKPAD_EVENTS}, () => scroll(TRACKPAD_DELTA_PX))}]));
-  figures.push(`${TRACKPAD_EVENTS} x ${TRACKPAD_DELTA_PX} px: ${run} steps`);
-  check(`${TRACKPAD_EVENTS} wheel events of ${TRACKPAD_DELTA_PX} px take at most ${TRACKPAD_MOST_STEPS} steps (${run})`,
-        run <= TRACKPAD_MOST_STEPS);
+  const trackpad = `${TRACKPAD_EVENTS} wheel events of ${TRACKPAD_DELTA_PX} px take at most ${TRACKPAD_MOST_STEPS} steps`;
+  if (browser.engine === 'webkit') {
+    notApplicableHere(trackpad, SMALL_DELTAS_MISSING);
+  } else {
+    const run = await stepsOf(() => browser.actions([{type: 'wheel', id: 'wheel', actions:
+      Array.from({length: TRACKPAD_EVENTS}, () => scroll(TRACKPAD_DELTA_PX))}]));
+    figures.push(`${TRACKPAD_EVENTS} x ${TRACKPAD_DELTA_PX} px: ${run} steps`);
+    check(`${trackpad} (${run})`, run <= TRACKPAD_MOST_STEPS);
+  }
   for (const notch of MOUSE_NOTCHES_PX) {
     const n = await stepsOf(() => browser.actions([wheel(x, y, notch)]));
     figures.push(`one ${notch} px notch: ${n}`);
@@ -789,7 +847,7 @@ async function testWheel() {
     figures.push(`${unit}: ${n}`);
     check(`a wheel event of ${unit} takes exactly one step (${n})`, n === 1);
   }
-  console.log(`wheel (${browser.version}): ${figures.join('; ')}`);
+  console.log(`wheel in ${browser.name} ${browser.version}: ${figures.join('; ')}`);
   await collectLog(page.variant);
 }
 
@@ -831,6 +889,10 @@ function layoutFaults() {
 }
 
 async function testPhones() {
+  if (!browser.cdp || browser.engine !== 'chromium') {
+    notApplicableHere('phone sizes, touch and the screenshots of the whole page', EMULATION_MISSING);
+    return;
+  }
   for (const phone of PHONES) {
     const size = `${phone.width} by ${phone.height}`;
     await emulate(phone.width, phone.height, PHONE_PIXEL_RATIO, true);
@@ -887,6 +949,10 @@ function halve(picture) {
 // At density 2 the canvas draws twice as many pixels each way, and the
 // picture, halved, is still the desktop's.
 async function testDensity() {
+  if (!browser.cdp || browser.engine !== 'chromium') {
+    notApplicableHere('a canvas at density 2', EMULATION_MISSING);
+    return;
+  }
   await emulate(1000, 750, MAX_PIXEL_RATIO, false);
   const page = await openPage('usual');
   const buffer = await browser.execute(`const c = document.getElementById('window'), r = c.getBoundingClientRect();
@@ -954,22 +1020,12 @@ async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = path.join(options.out, 'chromium-profile');
+  const profile = path.join(options.out, 'profile');
   fs.rmSync(profile, {recursive: true, force: true});
   try {
-    browser = await startBrowser(profile);
-    console.log(`browser: Chromium ${browser.version}`);
-    await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
-    // The page's clock, set through the browser before any of its scripts
-    // run: the second the desktop program was started in, running as slowly
-    // as its faked clock does; a test can move it on.
-    await browser.cdp('Page.addScriptToEvaluateOnNewDocument', {source: `
-      (() => {
-        const realNow = Date.now, start = realNow();
-        window.testClock = {startMs: (Number(new URLSearchParams(location.search).get('clock')) ||
-                                      ${Number(options.second)}) * 1000};
-        Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
-      })();`});
+    browser = await startBrowser(options.engine, profile);
+    console.log(`browser: ${browser.name} ${browser.version}`);
+    prelude = clockPrelude() + browser.pagePrelude;
     for (const test of [testPicture, testWalk, testMenu, testPictures, testOneFile, testLargePictures,
                         testFailures, testLostContext, testPlan, testKeyboard, testWheel, testPhones,
                         testDensity, testShare]) {
@@ -987,10 +1043,14 @@ async function main() {
     server.close();
   }
   const pageLines = consoleLines.filter((line) => !MISSING_FILE_LOG.test(line));
-  check("the browser's log notes the missing picture, once",
-        consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
+  // Only Chromium's log carries the network's notes; elsewhere the page's
+  // requests, counted by the server, show the picture was asked for once.
+  if (browser && browser.logsFailedLoads)
+    check("the browser's log notes the missing picture, once",
+          consoleLines.filter((line) => MISSING_FILE_LOG.test(line)).length === 1, consoleLines.join('\n  '));
   check('nothing else reached the console', pageLines.length === 0, '\n  ' + pageLines.join('\n  '));
-  console.log(`web tests: ${passed} passed, ${failures.length} failed, 0 skipped`);
+  console.log(`web tests in ${options.engine}: ${passed} passed, ${failures.length} failed, 0 skipped, ` +
+              `${notApplicable.length} not applicable to the engine's driver`);
   process.exitCode = failures.length === 0 ? 0 : 1;
 }
 

@@ -59,8 +59,11 @@ function decodePng(data) {
     for (let x = 0; x < stride; ++x) {
       const a = x >= channels ? rows[y * stride + x - channels] : 0;
       const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      const predictor = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+      let predictor = 0;
+      if (filter === 1) predictor = a;
+      else if (filter === 2) predictor = b;
+      else if (filter === 3) predictor = (a + b) >> 1;
+      else if (filter === 4) predictor = paeth(a, b, x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0);
       rows[y * stride + x] = (line[x] + predictor) & 0xff;
     }
   }
@@ -68,6 +71,44 @@ function decodePng(data) {
   for (let p = 0; p < width * height; ++p)
     for (let k = 0; k < 3; ++k) rgb[p * 3 + k] = rows[p * channels + k];
   return {width, height, rgb};
+}
+
+const CRC_TABLE = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// The part {x, y, width, height} of a PNG, as a PNG of its own: for an
+// engine whose driver shoots only the whole view well.
+function cropPng(data, box) {
+  const whole = decodePng(data);
+  const x0 = Math.round(box.x), y0 = Math.round(box.y), width = Math.round(box.width), height = Math.round(box.height);
+  if (x0 < 0 || y0 < 0 || x0 + width > whole.width || y0 + height > whole.height)
+    throw new Error(`screenshot: ${width}x${height} at ${x0},${y0} is not inside ${whole.width}x${whole.height}`);
+  const raw = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; ++y)
+    whole.rgb.copy(raw, y * (width * 3 + 1) + 1, ((y0 + y) * whole.width + x0) * 3, ((y0 + y) * whole.width + x0 + width) * 3);
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8), tail = Buffer.alloc(4);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8;
+  header[9] = PNG_RGB;
+  return Buffer.concat([data.subarray(0, PNG_SIGNATURE_BYTES), chunk('IHDR', header),
+                        chunk('IDAT', zlib.deflateSync(raw, {level: 1})), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // The share of pixels outside the masks (circles {x, y, r}) whose channels
@@ -141,4 +182,4 @@ function uniformBitmap(side, [r, g, b]) {
   return Buffer.concat([header, body]);
 }
 
-module.exports = {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap};
+module.exports = {readPpm, decodePng, cropPng, agreement, countColour, countGrey, pawnSummary, uniformBitmap};

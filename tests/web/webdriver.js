@@ -1,13 +1,23 @@
-// Drives Debian's Chromium through Debian's chromedriver with the W3C
-// WebDriver protocol, over plain HTTP from Node.js: the few commands the
-// page's tests and benchmark use, and nothing fetched from elsewhere.
+// The one driver interface the page's tests and benchmark use, in three
+// engines: Debian's Chromium through chromedriver and WebKitGTK's MiniBrowser
+// through WebKitWebDriver, both over the W3C WebDriver protocol (plain HTTP
+// from Node.js, here), and Firefox ESR over its built-in WebDriver BiDi
+// (bidi.js). Nothing is fetched from elsewhere.
 'use strict';
-const {spawn} = require('child_process');
+const {execFile, spawn} = require('child_process');
+const fs = require('fs');
 const http = require('http');
 const net = require('net');
+const {cropPng} = require('./pictures');
 
+const ENGINES = ['chromium', 'webkit', 'gecko'];
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
+const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
+// MiniBrowser lives in the engine's own library folder, which names the
+// machine's architecture.
+const MINIBROWSER_DIR = '/usr/lib';
+const MINIBROWSER = /^webkit2?gtk-[\d.]+$/;
 // WebGL on the processor, and no network beyond the page's own server.
 // chromedriver speaks to Chromium over a pipe: over TCP it would look up
 // "localhost", which a bare root without /etc/hosts cannot resolve.
@@ -16,6 +26,8 @@ const CHROMIUM_FLAGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--no-first-run', '--disable-quic', '--disable-extensions', '--window-size=1000,750',
 ];
+// The page's 800 by 600 canvas with room around it, in every engine.
+const VIEWPORT = {width: 1000, height: 750};
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const DRIVER_START_LIMIT_MS = 30000;
 const POLL_MS = 50;
@@ -61,76 +73,271 @@ function command(port, method, path, body) {
   });
 }
 
-// Starts chromedriver on a free port and one Chromium session with a fresh
-// profile in the folder `profile`, their own log beside it in
-// `profile`.log; returns the session's commands.
-async function startBrowser(profile) {
+// A page's console messages and uncaught errors, kept in the page for an
+// engine whose driver reports none: the page runs this before its own
+// scripts (see pagePrelude).
+const PAGE_LOG = `(() => {
+  const lines = window.testLog = [];
+  for (const level of ['error', 'warn', 'info', 'log', 'debug']) {
+    const real = console[level];
+    console[level] = function() {
+      lines.push({level, message: Array.prototype.map.call(arguments, String).join(' ')});
+      return real.apply(console, arguments);
+    };
+  }
+  window.addEventListener('error', (e) => lines.push({level: 'error',
+    message: e.error ? String(e.error) : e.message || 'failed to load ' + (e.target.src || e.target.href)}), true);
+  window.addEventListener('unhandledrejection', (e) => lines.push({level: 'error',
+    message: 'uncaught (in promise) ' + String(e.reason)}));
+})();`;
+const DRAIN_PAGE_LOG = 'return window.testLog ? window.testLog.splice(0) : [];';
+
+// WebKitWebDriver's mouse releases all say "left button" (measured with
+// WebKitGTK 2.50: a middle press, then a mouseup with button 0), which no
+// real mouse does. Its mouse and wheel therefore come from the X server
+// itself, as a person's would: XTest input through xdotool. The page counts
+// the presses, releases and notches it has seen, so that a command ends only
+// once the page has them all, as a driver's actions do.
+const XDOTOOL = '/usr/bin/xdotool';
+const X_BUTTONS = [1, 2, 3];
+const X_WHEEL_UP = 4, X_WHEEL_DOWN = 5;
+// The wheel distance of one notch in the actions the tests send.
+const WHEEL_NOTCH = 100;
+const INPUT_LIMIT_MS = 10000;
+const CALIBRATION_POINT = [200, 200];
+const PAGE_INPUTS = `(() => {
+  window.testInputs = 0;
+  for (const type of ['mousedown', 'mouseup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
+})();`;
+const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" actions into mouse events (measured: " +
+  "mousedown and mouseup, no touchstart), and WebKitGTK offers a page touch events only on a touch screen " +
+  "('ontouchstart' in window is false), which the private X server cannot have";
+
+const xdotool = (...args) => new Promise((done, fail) =>
+  execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
+
+// The X server's place of the view's top left corner, from where the page
+// sees a pointer that the X server moves a pixel at a time onto a point.
+async function viewOnScreen(browser) {
+  await browser.execute(`window.testPointer = [];
+    window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
+  const [x, y] = CALIBRATION_POINT;
+  for (const d of [2, 1, 0]) await xdotool('mousemove', '--sync', x + d, y + d);
+  const seen = await browser.executeAsync(`
+    const [limit, done] = arguments, start = performance.now(), moves = window.testPointer;
+    (function poll() {
+      const n = moves.length, last = moves[n - 1], before = moves[n - 2];
+      if (n >= 2 && before[0] === last[0] + 1 && before[1] === last[1] + 1) done(last);
+      else if (performance.now() - start > limit) done(null);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, INPUT_LIMIT_MS);
+  if (!seen) throw new Error('the page saw no pointer moved by the X server');
+  return {x: x - seen[0], y: y - seen[1]};
+}
+
+// W3C action sources, a mouse and a wheel, played on the X server.
+async function xActions(browser, view, sources) {
+  const before = await browser.execute('return window.testInputs;');
+  if (typeof before !== 'number') throw new Error('the page does not count its input: it was not served by the test');
+  let expected = 0;
+  for (const source of sources)
+    for (const a of source.actions) {
+      if (source.type === 'pointer' && source.parameters.pointerType !== 'mouse') throw new Error(WEBKIT_TOUCH_MISSING);
+      if (a.type === 'pointerMove') {
+        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+      } else if (a.type === 'pointerDown' || a.type === 'pointerUp') {
+        await xdotool(a.type === 'pointerDown' ? 'mousedown' : 'mouseup', X_BUTTONS[a.button]);
+        ++expected;
+      } else if (a.type === 'scroll') {
+        const notches = Math.max(1, Math.round(Math.abs(a.deltaY) / WHEEL_NOTCH));
+        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+        await xdotool('click', '--repeat', notches, a.deltaY < 0 ? X_WHEEL_UP : X_WHEEL_DOWN);
+        expected += notches;
+      } else if (a.type === 'pause') {
+        await sleep(a.duration || 0);
+      } else {
+        throw new Error(`no X input for a ${a.type} action`);
+      }
+    }
+  const seen = await browser.executeAsync(`
+    const [target, limit, done] = arguments, start = performance.now();
+    (function poll() {
+      if (window.testInputs >= target) done(true);
+      else if (performance.now() - start > limit) done(false);
+      else setTimeout(poll, ${POLL_MS});
+    })();`, before + expected, INPUT_LIMIT_MS);
+  if (!seen) throw new Error(`the page did not see the X server's input within ${INPUT_LIMIT_MS} ms`);
+}
+
+function findMiniBrowser() {
+  for (const dir of fs.readdirSync(MINIBROWSER_DIR)) {
+    if (!fs.statSync(`${MINIBROWSER_DIR}/${dir}`).isDirectory()) continue;
+    for (const sub of fs.readdirSync(`${MINIBROWSER_DIR}/${dir}`)) {
+      const file = `${MINIBROWSER_DIR}/${dir}/${sub}/MiniBrowser`;
+      if (MINIBROWSER.test(sub) && fs.existsSync(file)) return file;
+    }
+  }
+  throw new Error(`no MiniBrowser under ${MINIBROWSER_DIR}/*/webkit2gtk-*/: is webkit2gtk-driver installed?`);
+}
+
+// What differs between the two W3C drivers: how each is started, what its
+// session asks for, and where a page's log comes from.
+const CLASSIC = {
+  chromium: {
+    name: 'Chromium',
+    driver: CHROMEDRIVER,
+    driverArgs: (port, profile) => [`--port=${port}`, `--log-path=${profile}.log`, '--enable-chrome-logs'],
+    capabilities: (profile) => ({
+      'goog:chromeOptions': {binary: CHROMIUM, args: CHROMIUM_FLAGS.concat([`--user-data-dir=${profile}`])},
+      'goog:loggingPrefs': {browser: 'ALL'},
+    }),
+    async prepare(browser) {
+      await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+    },
+  },
+  webkit: {
+    name: 'WebKitGTK',
+    driver: WEBKIT_DRIVER,
+    driverArgs: (port) => [`--port=${port}`, '--host=local'],
+    capabilities: () => ({'webkitgtk:browserOptions': {binary: findMiniBrowser(), args: ['--automation']}}),
+    async prepare(browser) {
+      await growWindow(browser);
+      // Found on the first page that takes input: a blank one gets no events.
+      let view = null;
+      browser.actions = async (sources) => {
+        view = view || await viewOnScreen(browser);
+        await xActions(browser, view, sources);
+      };
+      browser.touchStart = browser.touchEnd = () => Promise.reject(new Error(WEBKIT_TOUCH_MISSING));
+      // The window's own screenshot of an element shows a WebGL canvas
+      // squeezed and shifted (measured); that of the whole view is right.
+      browser.screenshot = async (element) => cropPng(
+        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.rect(element));
+    },
+    pageLog: true,
+    prelude: PAGE_LOG + PAGE_INPUTS,
+    touchMissing: WEBKIT_TOUCH_MISSING,
+  },
+};
+
+// The window's frame and tool bar take some of its size: it grows until
+// the page's own view is as large as the other engines'.
+async function growWindow(browser) {
+      let size = {...VIEWPORT};
+      for (let attempt = 0; attempt < 3; ++attempt) {
+        await browser.call('POST', '/window/rect', size);
+        const inner = await browser.execute('return [innerWidth, innerHeight];');
+        if (inner[0] >= VIEWPORT.width && inner[1] >= VIEWPORT.height) return;
+        size = {width: size.width + VIEWPORT.width - inner[0], height: size.height + VIEWPORT.height - inner[1]};
+      }
+      throw new Error('the MiniBrowser window would not grow to the page size');
+}
+
+async function startClassic(engine, profile) {
+  const setup = CLASSIC[engine];
   const port = await freePort();
-  const driver = spawn(CHROMEDRIVER, [`--port=${port}`, `--log-path=${profile}.log`, '--enable-chrome-logs'],
-                       {stdio: 'ignore'});
+  const logFile = fs.openSync(`${profile}.log`, 'w');
+  const driver = spawn(setup.driver, setup.driverArgs(port, profile), {stdio: ['ignore', logFile, logFile]});
+  fs.closeSync(logFile);
   const deadline = Date.now() + DRIVER_START_LIMIT_MS;
   for (;;) {
     const ready = await command(port, 'GET', '/status').then((v) => v.ready, () => false);
     if (ready) break;
     if (Date.now() > deadline || driver.exitCode !== null) {
       driver.kill();
-      throw new Error(`chromedriver did not take commands within ${DRIVER_START_LIMIT_MS} ms`);
+      throw new Error(`${setup.driver} did not take commands within ${DRIVER_START_LIMIT_MS} ms`);
     }
     await sleep(POLL_MS);
   }
   let session;
   try {
-    session = await command(port, 'POST', '/session', {capabilities: {alwaysMatch: {
-      'goog:chromeOptions': {binary: CHROMIUM, args: CHROMIUM_FLAGS.concat([`--user-data-dir=${profile}`])},
-      'goog:loggingPrefs': {browser: 'ALL'},
-    }}});
+    session = await command(port, 'POST', '/session', {capabilities: {alwaysMatch: setup.capabilities(profile)}});
   } catch (e) {
     driver.kill();
     throw e;
   }
   const base = `/session/${session.sessionId}`;
   const call = (method, path, body) => command(port, method, base + path, body);
+  // The log of pages already left, for an engine whose log lives in the page.
+  const earlierLog = [];
+  const drainPage = async () => earlierLog.push(...await call('POST', '/execute/sync',
+                                                              {script: DRAIN_PAGE_LOG, args: []}).catch(() => []));
+  const actions = (sources) => call('POST', '/actions', {actions: sources});
   const browser = {
+    engine,
+    name: setup.name,
     version: session.capabilities.browserVersion,
     driverPid: driver.pid,
+    pagePrelude: setup.prelude || '',
+    // Why the engine's driver cannot touch, or null when it can.
+    touchMissing: setup.touchMissing || null,
+    // Whether the log notes a file the server refused, as Chromium's does.
+    logsFailedLoads: engine === 'chromium',
     call,
-    navigate: (url) => call('POST', '/url', {url}),
+    async navigate(url) {
+      if (setup.pageLog) await drainPage();
+      await call('POST', '/url', {url});
+    },
     title: () => call('GET', '/title'),
     execute: (script, ...args) => call('POST', '/execute/sync', {script, args}),
     // The script gets its arguments, then a function to call with its result.
     executeAsync: (script, ...args) => call('POST', '/execute/async', {script, args}),
     cdp: (cmd, params) => call('POST', '/goog/cdp/execute', {cmd, params}),
-    actions: (actions) => call('POST', '/actions', {actions}),
-    // Touches go through the browser's own input pipeline: chromedriver's
-    // touch actions lose every touch after a page's first.
-    touchStart: (x, y) => call('POST', '/goog/cdp/execute', {cmd: 'Input.dispatchTouchEvent',
-      params: {type: 'touchStart', touchPoints: [{x: Math.round(x), y: Math.round(y)}]}}),
-    touchEnd: () => call('POST', '/goog/cdp/execute', {cmd: 'Input.dispatchTouchEvent',
-      params: {type: 'touchEnd', touchPoints: []}}),
+    actions,
+    touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
+    touchEnd: () => actions([finger([release(0)])]),
     find: (selector) => call('POST', '/element', {using: 'css selector', value: selector}).then((e) => e[ELEMENT]),
     findAll: (selector) => call('POST', '/elements', {using: 'css selector', value: selector})
       .then((es) => es.map((e) => e[ELEMENT])),
     rect: (element) => call('GET', `/element/${element}/rect`),
     text: (element) => call('GET', `/element/${element}/text`),
     screenshot: (element) => call('GET', `/element/${element}/screenshot`).then((b) => Buffer.from(b, 'base64')),
-    // The browser's log since the last call: console messages, uncaught
-    // errors and the network's own notes.
-    log: () => call('POST', '/se/log', {type: 'browser'}),
+    // The browser's log since the last call, as {level, message}: console
+    // messages, uncaught errors, and in Chromium the network's own notes.
+    async log() {
+      if (!setup.pageLog) return call('POST', '/se/log', {type: 'browser'});
+      await drainPage();
+      return earlierLog.splice(0);
+    },
     async quit() {
       await call('DELETE', '').catch(() => {});
       driver.kill();
     },
   };
-  await browser.call('POST', '/timeouts', {script: COMMAND_LIMIT_MS});
+  if (engine === 'chromium') {
+    // Touches go through the browser's own input pipeline: chromedriver's
+    // touch actions lose every touch after a page's first.
+    browser.touchStart = (x, y) => browser.cdp('Input.dispatchTouchEvent',
+      {type: 'touchStart', touchPoints: [{x: Math.round(x), y: Math.round(y)}]});
+    browser.touchEnd = () => browser.cdp('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+  }
+  try {
+    await call('POST', '/timeouts', {script: COMMAND_LIMIT_MS});
+    await setup.prepare(browser);
+  } catch (e) {
+    await browser.quit();
+    throw e;
+  }
   return browser;
 }
 
-// Input as W3C actions: a mouse and a wheel.
+// Starts ENGINE (one of ENGINES) with a fresh profile in the folder
+// `profile`, the driver's and browser's own log beside it in `profile`.log;
+// returns the session's commands, the same in every engine.
+function startBrowser(engine, profile) {
+  if (engine === 'gecko') return require('./bidi').startFirefox(profile, VIEWPORT);
+  if (!(engine in CLASSIC)) throw new Error(`no engine ${engine}; there are ${ENGINES.join(', ')}`);
+  return startClassic(engine, profile);
+}
+
+// Input as W3C actions, which WebDriver BiDi takes in the same form: a
+// mouse, a finger and a wheel.
 const mouse = (steps) => ({type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'}, actions: steps});
+const finger = (steps) => ({type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'}, actions: steps});
 const moveTo = (x, y) => ({type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0});
 const press = (button) => ({type: 'pointerDown', button});
 const release = (button) => ({type: 'pointerUp', button});
 const wheel = (x, y, deltaY) => ({type: 'wheel', id: 'wheel', actions: [
   {type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport', duration: 0}]});
 
-module.exports = {startBrowser, mouse, moveTo, press, release, wheel};
+module.exports = {ENGINES, startBrowser, mouse, finger, moveTo, press, release, wheel};

@@ -1,0 +1,200 @@
+// Drives Debian's Firefox ESR through its built-in WebDriver BiDi, a JSON
+// protocol over one WebSocket, with the same commands as webdriver.js's W3C
+// drivers: no geckodriver. The WebSocket is Debian's node-ws, which every
+// Node.js from Debian 12 on can load, where a WebSocket of Node's own needs
+// Node 22 or an experimental switch.
+'use strict';
+const {spawn} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const WebSocket = require('/usr/share/nodejs/ws');
+
+const FIREFOX = '/usr/bin/firefox-esr';
+// WebGL 2 needs a real display: headless Firefox has none here, and on a
+// display it has it only when told to trust Mesa's software renderer. Touch
+// events exist only on a machine with a touch screen, unless switched on.
+// The device pixel stays the CSS pixel, as the desktop's screenshots assume.
+const PREFERENCES = {
+  'webgl.force-enabled': true,
+  'dom.w3c_touch_events.enabled': 1,
+  'layout.css.devPixelsPerPx': '1.0',
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+};
+const LISTENING = /WebDriver BiDi listening on (ws:\/\/[\d.]+:\d+)/;
+const START_LIMIT_MS = 60000;
+const COMMAND_LIMIT_MS = 120000;
+const QUIT_LIMIT_MS = 10000;
+
+// The page's functions run with their arguments from JSON and answer in
+// JSON, so values cross the socket as in the W3C drivers, without BiDi's
+// own typed form.
+const syncCall = (body) => `function(json) {
+  const value = (function() { ${body} }).apply(this, JSON.parse(json));
+  return JSON.stringify(value === undefined ? null : value);
+}`;
+const asyncCall = (body) => `function(json) {
+  const args = JSON.parse(json);
+  return new Promise((done) => { (function() { ${body} }).apply(this, args.concat([done])); })
+    .then((value) => JSON.stringify(value === undefined ? null : value));
+}`;
+
+function launch(profile, viewport) {
+  fs.mkdirSync(profile, {recursive: true});
+  fs.writeFileSync(path.join(profile, 'user.js'), Object.entries(PREFERENCES)
+    .map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`).join(''));
+  const log = fs.createWriteStream(`${profile}.log`);
+  const firefox = spawn(FIREFOX, ['--remote-debugging-port=0', '--profile', profile, '--no-remote', '--new-instance',
+                                  '--width', String(viewport.width), '--height', String(viewport.height),
+                                  'about:blank'],
+                        {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, MOZ_CRASHREPORTER_DISABLE: '1'}});
+  return new Promise((done, fail) => {
+    let seen = '';
+    const timer = setTimeout(() => {
+      firefox.kill();
+      fail(new Error(`Firefox did not open WebDriver BiDi within ${START_LIMIT_MS} ms; see ${profile}.log`));
+    }, START_LIMIT_MS);
+    firefox.stderr.on('data', (chunk) => {
+      log.write(chunk);
+      if (seen === null) return;
+      seen += chunk.toString('utf8');
+      const found = LISTENING.exec(seen);
+      if (found) {
+        seen = null;
+        clearTimeout(timer);
+        done({firefox, url: found[1]});
+      }
+    });
+    firefox.on('exit', (code) => {
+      log.end();
+      if (seen === null) return;
+      clearTimeout(timer);
+      fail(new Error(`Firefox ended (status ${code}) before opening WebDriver BiDi; see ${profile}.log`));
+    });
+  });
+}
+
+// The socket's commands: each resolves to its result; events go to
+// `onEvent`.
+function connect(url, onEvent) {
+  const socket = new WebSocket(`${url}/session`);
+  const pending = new Map();
+  let next = 0;
+  socket.on('message', (data) => {
+    const message = JSON.parse(data.toString('utf8'));
+    if (message.type === 'event') {
+      onEvent(message);
+      return;
+    }
+    const waiter = pending.get(message.id);
+    if (!waiter) return;
+    pending.delete(message.id);
+    clearTimeout(waiter.timer);
+    if (message.type === 'error') waiter.fail(new Error(`${waiter.method}: ${message.error}: ${message.message}`));
+    else waiter.done(message.result);
+  });
+  socket.on('close', () => {
+    for (const waiter of pending.values()) {
+      clearTimeout(waiter.timer);
+      waiter.fail(new Error(`${waiter.method}: the connection closed`));
+    }
+    pending.clear();
+  });
+  const send = (method, params) => new Promise((done, fail) => {
+    const id = ++next;
+    const timer = setTimeout(() => {
+      pending.delete(id);
+      fail(new Error(`${method}: no answer in ${COMMAND_LIMIT_MS} ms`));
+    }, COMMAND_LIMIT_MS);
+    pending.set(id, {method, done, fail, timer});
+    socket.send(JSON.stringify({id, method, params}));
+  });
+  return new Promise((done, fail) => {
+    socket.once('open', () => done({send, close: () => socket.close()}));
+    socket.once('error', fail);
+  });
+}
+
+async function startFirefox(profile, viewport) {
+  const {firefox, url} = await launch(profile, viewport);
+  const log = [];
+  let bidi;
+  const quit = async () => {
+    if (bidi) {
+      await bidi.send('browser.close', {}).catch(() => {});
+      bidi.close();
+    }
+    const ended = new Promise((done) => firefox.exitCode !== null ? done() : firefox.once('exit', done));
+    const limit = new Promise((done) => setTimeout(done, QUIT_LIMIT_MS));
+    await Promise.race([ended, limit]);
+    if (firefox.exitCode === null) firefox.kill('SIGKILL');
+  };
+  try {
+    bidi = await connect(url, (event) => {
+      if (event.method === 'log.entryAdded') log.push({level: event.params.level, message: event.params.text});
+    });
+    const session = await bidi.send('session.new', {capabilities: {}});
+    await bidi.send('session.subscribe', {events: ['log.entryAdded']});
+    const context = (await bidi.send('browsingContext.getTree', {})).contexts[0].context;
+    await bidi.send('browsingContext.setViewport', {context, viewport});
+    const call = async (declaration, args) => {
+      const answer = await bidi.send('script.callFunction', {
+        functionDeclaration: declaration, arguments: [{type: 'string', value: JSON.stringify(args)}],
+        target: {context}, awaitPromise: true, resultOwnership: 'none'});
+      if (answer.type === 'exception') throw new Error(`script: ${answer.exceptionDetails.text}`);
+      return JSON.parse(answer.result.value);
+    };
+    const execute = (script, ...args) => call(syncCall(script), args);
+    const actions = (sources) => bidi.send('input.performActions', {context, actions: sources});
+    // An element is its selector and place among the matches: BiDi's own
+    // references would need its typed values.
+    const findAll = async (selector) => {
+      const count = await execute('return document.querySelectorAll(arguments[0]).length;', selector);
+      return Array.from({length: count}, (_, index) => ({selector, index}));
+    };
+    const rect = (element) => execute(`
+      const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
+      return {x: r.x + scrollX, y: r.y + scrollY, width: r.width, height: r.height};`, element.selector, element.index);
+    const {finger, moveTo, press, release} = require('./webdriver');
+    return {
+      engine: 'gecko',
+      name: 'Firefox',
+      version: session.capabilities.browserVersion,
+      driverPid: firefox.pid,
+      pagePrelude: '',
+      logsFailedLoads: false,
+      navigate: (address) => bidi.send('browsingContext.navigate', {context, url: address, wait: 'complete'}),
+      title: () => execute('return document.title;'),
+      execute,
+      executeAsync: (script, ...args) => call(asyncCall(script), args),
+      actions,
+      touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
+      touchEnd: () => actions([finger([release(0)])]),
+      async find(selector) {
+        const all = await findAll(selector);
+        if (all.length === 0) throw new Error(`no element matches ${selector}`);
+        return all[0];
+      },
+      findAll,
+      rect,
+      text: (element) => execute('return document.querySelectorAll(arguments[0])[arguments[1]].innerText;',
+                                 element.selector, element.index),
+      async screenshot(element) {
+        const r = await execute(`
+          const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
+          return {x: r.x, y: r.y, width: r.width, height: r.height};`, element.selector, element.index);
+        const shot = await bidi.send('browsingContext.captureScreenshot', {context, clip: {type: 'box', ...r}});
+        return Buffer.from(shot.data, 'base64');
+      },
+      log: async () => log.splice(0),
+      quit,
+    };
+  } catch (e) {
+    await quit();
+    throw e;
+  }
+}
+
+module.exports = {startFirefox};
