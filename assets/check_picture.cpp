@@ -1,7 +1,9 @@
-// check_picture FILE...: says for each file whether fogseek will use it as a
-// texture, judged by the program's own loader, and if not why not and what to
-// run to make one it takes; a usable picture whose sides older OpenGL
-// drivers refuse gets a warning. Exits 0 only when every file is usable.
+// check_picture [--for ground|box] FILE...: says for each file whether
+// fogseek will use it as a texture, judged by the program's own loader, and
+// if not why not and what to run to make one it takes; a usable picture whose
+// sides older OpenGL drivers refuse gets a warning. The commands it prints
+// write a new file beside the picture and never one that exists. Exits 0
+// only when every file is usable.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -144,24 +146,64 @@ std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedEr
     return line;
 }
 
-// An ImageMagick command that reads `source` and writes the file back as
-// fogseek takes it: 24 bits per pixel, uncompressed bottom-up rows.
-std::string convertCommand(const std::string& source, const std::string& options, const char* fileName)
+// How many numbered names are tried beside a picture before giving up on
+// suggesting one.
+constexpr int MAX_NAME_NUMBER = 99;
+
+// Whether anything at all stands at `path`, a dangling link included:
+// the commands printed here write nowhere that something already is.
+bool nameTaken(const std::string& path)
 {
-    return "convert " + source + " " + options + " -type truecolor BMP3:" + shellQuoted(imageMagickFileName(fileName));
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// The file a command writes: next to `fileName`, named after the texture
+// it is for or else after `fileName` with ".bmp" for its extension, and
+// numbered when that name is taken (as it is by the picture itself when that
+// is a .bmp). Empty when every name tried is taken.
+std::string newFileName(const char* fileName, const char* texture)
+{
+    std::string name = fileName;
+    size_t slash = name.rfind('/');
+    size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string stem = name.substr(baseStart);
+    if (texture != nullptr) {
+        stem = texture;
+    } else {
+        size_t dot = stem.rfind('.');
+        if (dot != std::string::npos && dot > 0)
+            stem.erase(dot);
+    }
+    std::string dir = name.substr(0, baseStart);
+    std::string candidate = dir + stem + ".bmp";
+    for (int number = 2; nameTaken(candidate); ++number) {
+        if (number > MAX_NAME_NUMBER)
+            return "";
+        candidate = dir + stem + "-" + std::to_string(number) + ".bmp";
+    }
+    return candidate;
+}
+
+// An ImageMagick command that reads `source` and writes `target` as fogseek
+// takes it: 24 bits per pixel, uncompressed bottom-up rows.
+std::string convertCommand(const std::string& source, const std::string& options, const std::string& target)
+{
+    return "convert " + source + " " + options + " -type truecolor BMP3:" +
+           shellQuoted(imageMagickFileName(target.c_str()));
 }
 
 // The command that makes an accepted file from any picture: transparency
 // laid over white, shrunk to the size limit when larger. A picture that
-// ImageMagick can read is remade in place; otherwise the command names one
+// ImageMagick can read is made from itself; otherwise the command names one
 // to make it from.
-std::string remedy(const char* fileName, BitmapVerdict verdict)
+std::string remedy(const char* fileName, BitmapVerdict verdict, const std::string& target)
 {
     std::string limit = std::to_string(BITMAP_MAX_DIMENSION);
     std::string source =
         reasonFor(verdict).remakeFromItself ? shellQuoted(imageMagickFileName(fileName)) : "YOUR-PICTURE";
     return convertCommand(source, "-background white -alpha remove -alpha off -resize '" + limit + "x" + limit + ">'",
-                          fileName);
+                          target);
 }
 
 // The power of two closest to `side`; halfway between two, the larger, which
@@ -181,52 +223,82 @@ int32_t nearestPowerOfTwo(int32_t side)
 // Older OpenGL drivers take only powers of two for a texture's sides; newer
 // ones take any size, so such a picture stays usable. Empty when the sides
 // are powers of two already.
-std::string sideWarning(const char* fileName, const BitmapShape& shape)
+std::string sideWarning(const char* fileName, const BitmapShape& shape, const std::string& target)
 {
     int32_t width = nearestPowerOfTwo(shape.width), height = nearestPowerOfTwo(shape.height);
     if (width == shape.width && height == shape.height)
         return "";
+    std::string size = std::to_string(width) + " x " + std::to_string(height);
+    std::string text = "its sides are not both powers of two, and older OpenGL drivers take nothing else";
+    if (target.empty())
+        return text;
     std::string resize = "-resize '" + std::to_string(width) + "x" + std::to_string(height) + "!'";
-    return "its sides are not both powers of two, and older OpenGL drivers take nothing else; to resize it to " +
-           std::to_string(width) + " x " + std::to_string(height) +
-           ", run: " + convertCommand(shellQuoted(imageMagickFileName(fileName)), resize, fileName);
+    return text + "; to resize it to " + size +
+           ", run: " + convertCommand(shellQuoted(imageMagickFileName(fileName)), resize, target);
 }
 
-// Prints the verdict on one file; true when fogseek will use it.
-bool checkFile(const char* fileName)
+// Prints the verdict on one file; true when fogseek will use it. `texture`
+// names the texture the file is for, or is null.
+bool checkFile(const char* fileName, const char* texture)
 {
-    BitmapInfo info;
-    BitmapShape shape;
-    unsigned char* pixels;
     errno = 0;
-    BitmapVerdict verdict = readBitmap(fileName, &info, &shape, &pixels);
+    BitmapRead read = readBitmap(fileName);
     int savedErrno = errno;
-    free(pixels);
-    if (verdict == BITMAP_LOADED) {
+    free(read.pixels);
+    const BitmapShape& shape = read.shape;
+    std::string target = newFileName(fileName, texture);
+    if (read.verdict == BITMAP_LOADED) {
         printf("%s: usable%s\n", fileName, shapeText(shape).c_str());
-        std::string warning = sideWarning(fileName, shape);
+        std::string warning = sideWarning(fileName, shape, target);
         if (!warning.empty())
             printf("  warning: %s\n", warning.c_str());
         return true;
     }
     printf("%s: not usable%s: %s\n", fileName, shapeText(shape).c_str(),
-           refusalLine(fileName, verdict, savedErrno).c_str());
+           refusalLine(fileName, read.verdict, savedErrno).c_str());
     // No picture can be written where a directory, pipe or device stands.
-    if (verdict != BITMAP_NOT_REGULAR_FILE)
-        printf("  to make a usable one, run: %s\n", remedy(fileName, verdict).c_str());
+    if (read.verdict == BITMAP_NOT_REGULAR_FILE)
+        return false;
+    if (target.empty())
+        printf("  to make a usable one, convert it with ImageMagick into a new BMP3 file: every name tried beside it "
+               "is taken\n");
+    else
+        printf("  to make a usable one, run: %s\n", remedy(fileName, read.verdict, target).c_str());
     return false;
+}
+
+// The textures fogseek reads, by the names --for takes.
+const char* const TEXTURES[] = {"ground", "box"};
+
+const char* textureNamed(const char* name)
+{
+    for (const char* texture : TEXTURES)
+        if (strcmp(name, texture) == 0)
+            return texture;
+    return nullptr;
+}
+
+int usage()
+{
+    fprintf(stderr, "usage: check_picture [--for ground|box] FILE...\n");
+    return EXIT_USAGE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: check_picture FILE...\n");
-        return EXIT_USAGE;
+    int first = 1;
+    const char* texture = nullptr;
+    if (argc > first && strcmp(argv[first], "--for") == 0) {
+        if (argc <= first + 1 || (texture = textureNamed(argv[first + 1])) == nullptr)
+            return usage();
+        first += 2;
     }
+    if (argc <= first)
+        return usage();
     bool allUsable = true;
-    for (int i = 1; i < argc; ++i)
-        allUsable = checkFile(argv[i]) && allUsable;
+    for (int i = first; i < argc; ++i)
+        allUsable = checkFile(argv[i], texture) && allUsable;
     return allUsable ? EXIT_SUCCESS : EXIT_UNUSABLE;
 }

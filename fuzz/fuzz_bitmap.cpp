@@ -16,7 +16,6 @@ namespace {
 constexpr size_t FILE_HEADER_SIZE = 14;
 constexpr size_t HEADERS_SIZE = FILE_HEADER_SIZE + sizeof(BitmapInfo);
 constexpr int ROW_ALIGNMENT = 4;
-constexpr unsigned char UNTOUCHED = 0xA5;
 
 std::string inputPath;
 
@@ -53,24 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (fwrite(data, 1, size, file) != size || fclose(file) != 0)
         fail("cannot write the input file");
 
-    BitmapInfo info;
-    memset(&info, UNTOUCHED, sizeof info);
-    BitmapInfo untouched = info;
-    BitmapShape shape;
-    unsigned char* pixels;
-    BitmapVerdict verdict = readBitmap(inputFile().c_str(), &info, &shape, &pixels);
-    if ((verdict == BITMAP_LOADED) != (pixels != nullptr))
+    BitmapRead read = readBitmap(inputFile().c_str());
+    if ((read.verdict == BITMAP_LOADED) != (read.pixels != nullptr))
         fail("the verdict and the buffer disagree");
+    const BitmapShape& shape = read.shape;
     bool shortHeader = shape.headerSizeRead && shape.headerSize < sizeof(BitmapInfo);
-    if (shortHeader != (verdict == BITMAP_CORE_HEADER || verdict == BITMAP_SHORT_INFO_HEADER))
+    if (shortHeader != (read.verdict == BITMAP_CORE_HEADER || read.verdict == BITMAP_SHORT_INFO_HEADER))
         fail("a header shorter than BitmapInfo and the verdict disagree");
 
     bool headerSeen = size >= HEADERS_SIZE && data[0] == 'B' && data[1] == 'M';
+    if (read.infoRead != headerSeen)
+        fail("the record says the header was read when it was not, or the other way round");
+    const BitmapInfo& info = read.info;
     if (headerSeen && memcmp(&info, data + FILE_HEADER_SIZE, sizeof info) != 0)
         fail("info does not hold the file's header");
-    if (!headerSeen && memcmp(&info, &untouched, sizeof info) != 0)
-        fail("info was written although the header was not read");
-    if (pixels == nullptr)
+    if (read.pixels == nullptr)
         return 0;
     if (info.biWidth < 1 || info.biHeight < 1 || info.biWidth > BITMAP_MAX_DIMENSION ||
         info.biHeight > BITMAP_MAX_DIMENSION)
@@ -83,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // buffer is shorter than the padded rows.
     size_t stride = ((size_t)info.biWidth * 3 + ROW_ALIGNMENT - 1) / ROW_ALIGNMENT * ROW_ALIGNMENT;
     size_t uploadBytes = stride * (size_t)info.biHeight;
-    volatile unsigned char last = pixels[uploadBytes - 1];
+    volatile unsigned char last = read.pixels[uploadBytes - 1];
     (void)last;
-    free(pixels);
+    free(read.pixels);
     return 0;
 }

@@ -160,18 +160,29 @@ async function cpuPerSecond() {
 }
 
 const frameCounts = () => browser.execute('return Object.assign({}, window.frameCounts);');
-
-// Notes the memory of the page that is open, with WHAT it was given, after it
-// settled; the browser's peaks cover every page it has shown so far.
-async function memoryNote(what) {
-  await sleep(WARM_UP_MS);
-  const program = await browser.execute('return window.programMemory ? programMemory.buffer.byteLength : 0;');
-  const peaks = peakMemory(browser.driverPid);
-  const mb = (n) => `${(n / MEGABYTE).toFixed(0)} MB`;
-  console.log(`# memory with ${what}: the program ${mb(program)}; the browser's highest so far: ` +
-              `page process ${mb(peaks.renderer)}, GPU process ${mb(peaks.gpu)}`);
-}
 let browser;
+
+// Notes the memory the page at URL takes, with WHAT it was given, in a
+// browser of its own, so that no other page's peak counts: the program's
+// own and the highest of the browser's page and GPU processes.
+async function memoryNote(url, what) {
+  const profile = fs.mkdtempSync(path.join(site, '..', 'web-bench-profile-'));
+  const own = await startBrowser(profile);
+  try {
+    await own.cdp('Page.addScriptToEvaluateOnNewDocument',
+                  {source: `(${countFrames})(); (${watchProgramMemory})();`});
+    await firstFrameMs(own, url);
+    await sleep(WARM_UP_MS);
+    const program = await own.execute('return window.programMemory ? programMemory.buffer.byteLength : 0;');
+    const peaks = peakMemory(own.driverPid);
+    const mb = (n) => `${(n / MEGABYTE).toFixed(0)} MB`;
+    console.log(`# memory with ${what}: the program ${mb(program)}; at most ${mb(peaks.renderer)} in the ` +
+                `page's process and ${mb(peaks.gpu)} in the GPU process`);
+  } finally {
+    await own.quit();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
 
 async function main() {
   const server = http.createServer(serve);
@@ -189,7 +200,6 @@ async function main() {
     console.log(`# the page's folder: ${bytes} bytes in ${files.length} files (${files.map((f) => f.join(' ')).join(', ')})`);
     const oneFile = path.join(site, 'fogseek.html'), oneFileBytes = fs.statSync(oneFile).size;
     console.log(`# the page in one file: ${oneFileBytes} bytes`);
-    await memoryNote('the shipped pictures');
     await sleep(WARM_UP_MS);
     const before = await frameCounts();
     const pageCpu = await cpuPerSecond();
@@ -213,9 +223,9 @@ async function main() {
     console.log(`# first frame from disk: the page in one file ${median(pageMs).toFixed(0)} ms, ` +
                 `an empty WebGL page ${median(emptyMs).toFixed(0)} ms (medians of ${FIRST_FRAME_RUNS})`);
 
+    await memoryNote(`${origin}/index.html`, 'the shipped pictures');
     largePicture = uniformBitmap(LARGEST_PICTURE_SIDE, LARGE_PICTURE_RGB);
-    await firstFrameMs(browser, `${origin}/large/index.html`);
-    await memoryNote(`two pictures of ${LARGEST_PICTURE_SIDE} by ${LARGEST_PICTURE_SIDE}`);
+    await memoryNote(`${origin}/large/index.html`, `two pictures of ${LARGEST_PICTURE_SIDE} by ${LARGEST_PICTURE_SIDE}`);
     report('web.frames', drawn / offered, '>= 0.95');
     report('web.processor', pageCpu / Number(desktopCpu), '<= 1.0');
     report('web.processor.empty', emptyCpu / Number(desktopCpu), 'none');

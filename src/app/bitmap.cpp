@@ -1,17 +1,13 @@
-// The BMP loader: the one place where bytes from outside the program enter,
-// so a file is refused unless its pixels can fill the upload that follows.
+// The BMP file format: the one place where bytes from outside the program
+// enter, so a file is refused unless its pixels can fill the upload that
+// follows. How a file is opened on each platform is file/regular_file.h's.
 #include "app/bitmap.h"
 
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "file/regular_file.h"
 
 // The info header is copied into BitmapInfo in the file's byte order. MSVC
 // defines no __BYTE_ORDER__, and every target it builds for is little-endian.
@@ -167,27 +163,29 @@ BitmapVerdict judgeHeaderKind(const BitmapShape& shape)
 }
 
 // Everything after the open: the headers, the rules, then one allocation and
-// one read of the pixel block.
-BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, BitmapShape* shape,
-                           unsigned char** pixels)
+// one read of the pixel block. `result` comes in empty and goes out complete
+// but for its verdict, which is returned.
+BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapRead* result)
 {
     unsigned char header[HEADERS_SIZE];
     size_t got = fread(header, 1, sizeof header, file);
     if (got >= 2 && readLittle16(header + MAGIC_OFFSET) != BMP_MAGIC)
         return BITMAP_NOT_BMP;
-    *shape = readShape(header, got);
-    if (got == HEADERS_SIZE)
-        memcpy(info, header + FILE_HEADER_SIZE, INFO_HEADER_SIZE);
-    BitmapVerdict verdict = judgeHeaderKind(*shape);
+    result->shape = readShape(header, got);
+    if (got == HEADERS_SIZE) {
+        memcpy(&result->info, header + FILE_HEADER_SIZE, INFO_HEADER_SIZE);
+        result->infoRead = true;
+    }
+    BitmapVerdict verdict = judgeHeaderKind(result->shape);
     if (verdict != BITMAP_LOADED)
         return verdict;
     if (got < HEADERS_SIZE)
         return BITMAP_SHORT_HEADERS;
-    verdict = judgeLayout(*info);
+    verdict = judgeLayout(result->info);
     size_t size = 0;
     uint32_t pixelOffset = readLittle32(header + PIXEL_OFFSET_FIELD);
     if (verdict == BITMAP_LOADED)
-        verdict = judgePixelBlock(*info, pixelOffset, fileLength, &size);
+        verdict = judgePixelBlock(result->info, pixelOffset, fileLength, &size);
     if (verdict != BITMAP_LOADED)
         return verdict;
     // Where long is 32 bits wide, an offset past its range turns negative
@@ -202,102 +200,36 @@ BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapInfo* info, Bit
         free(block);
         return BITMAP_READ_FAILED;
     }
-    convertToRgb(block, size, *info);
-    *pixels = block;
+    convertToRgb(block, size, result->info);
+    result->pixels = block;
     return BITMAP_LOADED;
 }
 
-// Why a name could not be opened, told from what stands there; errno stays
-// as the failed open left it, for a caller that explains the refusal.
-BitmapVerdict unopenable(const char* fileName)
+// The verdict on a name that did not open as a regular file.
+BitmapVerdict openingVerdict(FileOpening opening)
 {
-    int openError = errno;
-    struct stat status;
-    bool standsThere = stat(fileName, &status) == 0;
-    errno = openError;
-    return standsThere && (status.st_mode & S_IFMT) != S_IFREG ? BITMAP_NOT_REGULAR_FILE : BITMAP_CANNOT_OPEN;
+    return opening == FILE_NOT_REGULAR_FILE ? BITMAP_NOT_REGULAR_FILE : BITMAP_CANNOT_OPEN;
 }
-
-#ifdef _WIN32
-// Windows keeps no pipes or devices among the files that an open could wait
-// on, and refuses to open a directory, so the C library's open is enough;
-// what was opened is then judged on the open handle, with a 64-bit length.
-BitmapVerdict openRegularFile(const char* fileName, FILE** file, int64_t* length)
-{
-    *file = fopen(fileName, "rb");
-    if (*file == nullptr)
-        return unopenable(fileName);
-    struct _stat64 status;
-    BitmapVerdict verdict = BITMAP_LOADED;
-    if (_fstat64(_fileno(*file), &status) != 0)
-        verdict = BITMAP_CANNOT_OPEN;
-    else if ((status.st_mode & _S_IFMT) != _S_IFREG)
-        verdict = BITMAP_NOT_REGULAR_FILE;
-    if (verdict != BITMAP_LOADED) {
-        fclose(*file);
-        return verdict;
-    }
-    *length = static_cast<int64_t>(status.st_size);
-    return BITMAP_LOADED;
-}
-#else
-// A stream on `fd` whose reads wait for the disk as they would have without
-// O_NONBLOCK; null when that cannot be had.
-FILE* blockingStream(int fd)
-{
-    int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-        return nullptr;
-    return fdopen(fd, "rb");
-}
-
-// The name is opened once and what it turned out to be is judged on that
-// handle, so nothing can be put in its place between the check and the read.
-// Without O_NONBLOCK a named pipe would hold the open until a writer came;
-// with it, the open returns at once and the pipe is refused like any other
-// non-file. A terminal opened here must not become the controlling one.
-BitmapVerdict openRegularFile(const char* fileName, FILE** file, int64_t* length)
-{
-    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return unopenable(fileName);
-    struct stat status;
-    BitmapVerdict verdict = BITMAP_LOADED;
-    if (fstat(fd, &status) != 0)
-        verdict = BITMAP_CANNOT_OPEN;
-    else if ((status.st_mode & S_IFMT) != S_IFREG)
-        verdict = BITMAP_NOT_REGULAR_FILE;
-    else if ((*file = blockingStream(fd)) == nullptr)
-        verdict = BITMAP_CANNOT_OPEN;
-    if (verdict != BITMAP_LOADED) {
-        close(fd);
-        return verdict;
-    }
-    *length = static_cast<int64_t>(status.st_size);
-    return BITMAP_LOADED;
-}
-#endif
 
 }  // namespace
 
-BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, BitmapShape* shape, unsigned char** pixels)
+BitmapRead readBitmap(const char* fileName)
 {
-    *pixels = nullptr;
-    *shape = BitmapShape{};
-    FILE* file = nullptr;
-    int64_t length = 0;
-    BitmapVerdict verdict = openRegularFile(fileName, &file, &length);
-    if (verdict != BITMAP_LOADED)
-        return verdict;
-    verdict = readOpenFile(file, length, info, shape, pixels);
-    fclose(file);
-    return verdict;
+    BitmapRead result{};
+    OpenedFile opened = openRegularFile(fileName);
+    if (opened.opening != FILE_OPENED) {
+        result.verdict = openingVerdict(opened.opening);
+        return result;
+    }
+    result.verdict = readOpenFile(opened.stream, opened.length, &result);
+    fclose(opened.stream);
+    return result;
 }
 
 unsigned char* loadBitmap(const char* fileName, BitmapInfo* info)
 {
-    BitmapShape shape;
-    unsigned char* pixels;
-    readBitmap(fileName, info, &shape, &pixels);
-    return pixels;
+    BitmapRead result = readBitmap(fileName);
+    if (result.infoRead)
+        *info = result.info;
+    return result.pixels;
 }

@@ -63,11 +63,18 @@ struct BitmapShape {
 // first frame; at 4096, 48 MB and well under a second).
 constexpr int32_t BITMAP_MAX_DIMENSION = 4096;
 
-// Reads `fileName` as loadBitmap does and says what came of it. On
-// BITMAP_LOADED `*pixels` is loadBitmap's buffer; otherwise it is null. Once
-// the magic matches and the info header is whole, `info` holds it; `shape`
-// holds as much of the picture's shape as the file reaches.
-BitmapVerdict readBitmap(const char* fileName, BitmapInfo* info, BitmapShape* shape, unsigned char** pixels);
+// What reading one file came to.
+struct BitmapRead {
+    BitmapVerdict verdict;
+    bool infoRead;          // the magic matches and the info header is whole
+    BitmapInfo info;        // that header, when infoRead
+    BitmapShape shape;      // as much of the picture's shape as the file reaches
+    unsigned char* pixels;  // on BITMAP_LOADED, loadBitmap's buffer; otherwise null
+};
+
+// Reads `fileName` as loadBitmap does and says what came of it. When the
+// name cannot be opened, errno stays as the failed open left it.
+BitmapRead readBitmap(const char* fileName);
 
 // Returns a malloc'ed buffer the caller frees, or null. Once the magic
 // matches and the info header is whole, `info` holds it, even on failure.

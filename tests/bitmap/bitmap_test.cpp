@@ -88,8 +88,10 @@ LoadResult watchedLoad(const std::string& path, BitmapInfo* info, bool failMallo
     spy = MallocSpy{};
     spy.armed = true;
     spy.fail = failMalloc;
+    int descriptors = bmptest::openDescriptors();
     unsigned char* pixels = loadBitmap(path.c_str(), info);
     spy.armed = false;
+    EXPECT_EQ(bmptest::openDescriptors(), descriptors) << "the load of " << path << " left a descriptor open";
     LoadResult result{pixels != nullptr, {}, spy.calls, spy.largest};
     if (pixels != nullptr) {
         EXPECT_EQ(pixels, spy.lastBlock) << "the buffer returned is not the one the loader allocated";
@@ -326,6 +328,7 @@ std::vector<BadCase> badCases()
                   {0xFFFFFFFF, BITMAP_EMPTY_PICTURE},
                   {0x55555556, BITMAP_TOO_LARGE}},  // three times this wraps to 2 in 32 bits
         heights[] = {{0, BITMAP_EMPTY_PICTURE},
+                     {(uint32_t)-1, BITMAP_TOP_DOWN},
                      {(uint32_t)-2, BITMAP_TOP_DOWN},
                      {0x7FFFFFFF, BITMAP_TOO_LARGE},
                      {0x80000000, BITMAP_TOP_DOWN}};
@@ -381,6 +384,10 @@ std::vector<BadCase> badCases()
         cases.push_back({"InfoSize" + std::to_string(infoSize), withField32(base, INFO_SIZE, infoSize),
                          BITMAP_SHORT_INFO_HEADER});
 
+    // One byte cannot tell a BMP file from another kind; two can.
+    cases.push_back({"OneByteNotB", Bytes{'P'}, BITMAP_SHORT_HEADERS});
+    cases.push_back({"TwoBytesNotBm", Bytes{'P', 'K'}, BITMAP_NOT_BMP});
+
     const char* magics[] = {"BN", "MB", "bm", "\0\0"};
     for (const char* magic : magics) {
         Bytes wrong = base;
@@ -413,11 +420,14 @@ TEST_P(MalformedFiles, AreRefusedWithoutOversizedAllocation)
         EXPECT_TRUE(sameBytes(info, c.file.data() + INFO_OFFSET)) << "info must hold the file's header";
     else
         EXPECT_TRUE(isUntouched(info)) << "info must be left as the caller had it";
-    unsigned char* pixels = nullptr;
-    BitmapShape shape;
-    EXPECT_EQ(readBitmap(path.c_str(), &info, &shape, &pixels), c.verdict) << "refused for another reason";
-    EXPECT_EQ(pixels, nullptr);
-    free(pixels);
+    BitmapRead read = readBitmap(path.c_str());
+    EXPECT_EQ(read.verdict, c.verdict) << "refused for another reason";
+    EXPECT_EQ(read.pixels, nullptr);
+    EXPECT_EQ(read.infoRead, headerWhole && magicMatches);
+    if (read.infoRead) {
+        EXPECT_TRUE(sameBytes(read.info, c.file.data() + INFO_OFFSET)) << "the record must hold the file's header";
+    }
+    free(read.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, MalformedFiles, ::testing::ValuesIn(badCases()),
@@ -446,12 +456,11 @@ TEST(Loader, FailedAllocationStillLeavesTheHeaderInInfo)
     EXPECT_EQ(info.biHeight, 2);
     spy = MallocSpy{};
     spy.armed = spy.fail = true;
-    unsigned char* pixels = nullptr;
-    BitmapShape shape;
-    BitmapVerdict verdict = readBitmap(path.c_str(), &info, &shape, &pixels);
+    BitmapRead read = readBitmap(path.c_str());
     spy.armed = false;
-    EXPECT_EQ(verdict, BITMAP_NO_MEMORY);
-    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(read.verdict, BITMAP_NO_MEMORY);
+    EXPECT_EQ(read.pixels, nullptr);
+    EXPECT_TRUE(read.infoRead);
 }
 
 // A caller that reuses one record keeps the earlier file's values when a
@@ -517,20 +526,19 @@ TEST_P(ShrinkingFiles, FreeTheBufferWhenTheReadComesUpShort)
                                                      bmptest::picture(SHRINKING_SIDE, SHRINKING_SIDE).file));
     shrinkLength = GetParam().length;
     shrunk = false;
-    BitmapInfo info = untouchedInfo();
-    BitmapShape shape;
-    unsigned char* pixels = nullptr;
     spy = MallocSpy{};
     spy.armed = true;
     spy.afterAllocation = shrinkFile;
-    BitmapVerdict verdict = readBitmap(shrinkPath.c_str(), &info, &shape, &pixels);
+    int descriptors = bmptest::openDescriptors();
+    BitmapRead read = readBitmap(shrinkPath.c_str());
     spy.armed = false;
+    EXPECT_EQ(bmptest::openDescriptors(), descriptors) << "the failed read left a descriptor open";
     ASSERT_TRUE(shrunk) << "the file was not cut while the loader held it";
-    EXPECT_EQ(verdict, BITMAP_READ_FAILED);
-    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(read.verdict, BITMAP_READ_FAILED);
+    EXPECT_EQ(read.pixels, nullptr);
     EXPECT_EQ(spy.calls, 1u) << "the buffer was never allocated, so the short read went untested";
     EXPECT_TRUE(spy.lastBlockFreed) << "the buffer of a failed read leaks";
-    free(pixels);
+    free(read.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, ShrinkingFiles, ::testing::ValuesIn(SHRINK_CASES),
@@ -612,11 +620,16 @@ std::vector<ShapeCase> shapeCases()
         // 16-bit sizes are unsigned, and do not run into each other.
         {"CoreHeaderWideSides", coreFile(0xFFFF, 0x8001, 8, filler), BITMAP_CORE_HEADER,
          {true, 12, true, 0xFFFF, 0x8001, 8}},
+        // The core header's fields end where the file does.
+        {"CoreHeaderAlone", coreFile(7, 3, 24, {}), BITMAP_CORE_HEADER, {true, 12, true, 7, 3, 24}},
         {"CoreHeaderCutBeforeDepth", cut(coreFile(4, 2, 24, filler), 25), BITMAP_CORE_HEADER,
          {true, 12, false, 0, 0, 0}},
         {"ShortOs2Header", withField32(base, INFO_SIZE, 16), BITMAP_SHORT_INFO_HEADER, {true, 16, true, 4, 2, 24}},
+        {"ShortOs2HeaderCutAfterDepth", cut(withField32(base, INFO_SIZE, 16), BIT_COUNT + 2),
+         BITMAP_SHORT_INFO_HEADER, {true, 16, true, 4, 2, 24}},
         {"HeaderTooShortForSizes", withField32(base, INFO_SIZE, 15), BITMAP_SHORT_INFO_HEADER,
          {true, 15, false, 0, 0, 0}},
+        {"CutAfterDepth", cut(base, BIT_COUNT + 2), BITMAP_SHORT_HEADERS, {true, 40, true, 4, 2, 24}},
         {"CutBeforeDepth", cut(base, BIT_COUNT + 1), BITMAP_SHORT_HEADERS, {true, 40, false, 0, 0, 0}},
         {"CutBeforeHeaderSize", cut(base, INFO_SIZE + 3), BITMAP_SHORT_HEADERS, {false, 0, false, 0, 0, 0}},
         {"NotBmp", withField16(base, 0, 0x5050), BITMAP_NOT_BMP, {false, 0, false, 0, 0, 0}},
@@ -634,12 +647,10 @@ TEST_P(HeaderShapes, AreReadInTheLayoutOfTheirKind)
 {
     const ShapeCase& c = GetParam();
     std::string path = bmptest::writeTemp("shape-" + c.name + ".bmp", c.file);
-    BitmapInfo info = untouchedInfo();
-    BitmapShape shape;
-    memset(&shape, UNTOUCHED, sizeof shape);
-    unsigned char* pixels = nullptr;
-    EXPECT_EQ(readBitmap(path.c_str(), &info, &shape, &pixels), c.verdict);
-    free(pixels);
+    BitmapRead read = readBitmap(path.c_str());
+    EXPECT_EQ(read.verdict, c.verdict);
+    free(read.pixels);
+    const BitmapShape& shape = read.shape;
     EXPECT_EQ(shape.headerSizeRead, c.shape.headerSizeRead);
     if (c.shape.headerSizeRead) {
         EXPECT_EQ(shape.headerSize, c.shape.headerSize);

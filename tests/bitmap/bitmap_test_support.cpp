@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <dirent.h>
+#endif
+
 namespace bmptest {
 
 namespace {
@@ -137,6 +141,26 @@ Bytes depthProbePixels()
     for (unsigned char spare = 0x61; spare <= 0x68; ++spare)
         pixels.push_back(spare);
     return pixels;
+}
+
+int openDescriptors()
+{
+#ifdef _WIN32
+    return -1;
+#else
+    // The listing's own descriptor is counted on every call alike.
+    DIR* list = opendir("/proc/self/fd");
+    if (list == nullptr) {
+        ADD_FAILURE() << "cannot list this process's descriptors in /proc/self/fd";
+        return -1;
+    }
+    int count = 0;
+    while (const dirent* entry = readdir(list))
+        if (entry->d_name[0] != '.')
+            ++count;
+    closedir(list);
+    return count;
+#endif
 }
 
 // A new folder under the system's temporary folder; creating it is what

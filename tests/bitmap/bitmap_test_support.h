@@ -64,6 +64,11 @@ Stored picture(int width, int height);
 // for that size at any bit depth up to 32.
 Bytes depthProbePixels();
 
+// How many descriptors this process holds open, as /proc/self/fd lists
+// them; -1 where the system keeps no such list. A stream the C library still
+// holds keeps its descriptor open, so this counts leaked streams as well.
+int openDescriptors();
+
 // This process's temporary folder, removed when the tests end.
 const std::string& tempDir();
 std::string writeTemp(const std::string& name, const Bytes& bytes);

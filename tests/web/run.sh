@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The page's tests: takes the desktop program's picture and walk for one
 # clock second in a private X server, then drives the page in each browser
-# engine (page_test.js) and holds it to both: headless Chromium, and
-# WebKitGTK's MiniBrowser and Firefox ESR on the private X server. The page
-# with the world's read-out is built in build/web-probe/, the page as it
-# ships in build/web/. One page build and one desktop run serve all three.
-# Run by `scripts/web --test [ENGINE]...`, after both are built.
+# engine (page_test.js) and holds it to both: the page with the world's
+# read-out built in build/web-probe/, and the page as it ships, in
+# build/web/. Headless Chromium, and WebKitGTK's MiniBrowser and Firefox ESR
+# on the private X server; one page build and one desktop run serve all three.
+# Run by `scripts/web --test [ENGINE]...`, after both pages are built.
 #
 # Usage: run.sh [ENGINE]...   (chromium, webkit, gecko; all three when none)
 set -euo pipefail
@@ -20,8 +20,9 @@ ENGINES=(chromium webkit gecko)
 # The second both programs start in, and how many steps the walk takes.
 SECOND="2026-03-14 15:09:26"
 STEPS=20
-# One engine's run takes one to two minutes here; a hung one ends at this.
-PAGE_TEST_LIMIT_S=600
+# One engine's run takes two to four minutes here, more on a busy machine; a
+# hung one ends at this.
+PAGE_TEST_LIMIT_S=900
 
 engines=("$@")
 [ ${#engines[@]} -gt 0 ] || engines=("${ENGINES[@]}")

@@ -85,9 +85,12 @@ const PAGE_LOG = `(() => {
       return real.apply(console, arguments);
     };
   }
-  window.addEventListener('error', (e) => lines.push({level: 'error',
+  // An error or rejection that the page handles (preventDefault) never
+  // reaches a console; whether it did is known once every listener ran.
+  const unlessHandled = (e, line) => setTimeout(() => { if (!e.defaultPrevented) lines.push(line); });
+  window.addEventListener('error', (e) => unlessHandled(e, {level: 'error',
     message: e.error ? String(e.error) : e.message || 'failed to load ' + (e.target.src || e.target.href)}), true);
-  window.addEventListener('unhandledrejection', (e) => lines.push({level: 'error',
+  window.addEventListener('unhandledrejection', (e) => unlessHandled(e, {level: 'error',
     message: 'uncaught (in promise) ' + String(e.reason)}));
 })();`;
 const DRAIN_PAGE_LOG = 'return window.testLog ? window.testLog.splice(0) : [];';
