@@ -249,11 +249,14 @@ function nextFrames() {
 
 // What the canvas shows, decoded; kept as FILE in the output folder when named.
 async function canvasPicture(file) {
-  // The page's words stand above the canvas on a narrow screen: the canvas
-  // is brought to the top of the view for the picture, so that all of it
-  // shows, and the page is put back where it was, where the test clicks.
-  const scrolled = await browser.execute(`const y = scrollY, c = document.querySelector('canvas');
-    if (c.getBoundingClientRect().bottom > innerHeight) c.scrollIntoView({block: 'start'});
+  // The page's words stand above the canvas on a narrow screen, and a
+  // focused control below it scrolls it up: the canvas is brought to the top
+  // of the view for the picture, so that all of it shows, and the page is
+  // put back where it was, where the test clicks. (Firefox scrolls to an
+  // element it was asked to bring into view again after the page's next
+  // changes, whatever was scrolled meanwhile: the page is scrolled instead.)
+  const scrolled = await browser.execute(`const y = scrollY, r = document.querySelector('canvas').getBoundingClientRect();
+    if (r.top < 0 || r.bottom > innerHeight) scrollBy(0, r.top);
     return y;`);
   await nextFrames();
   const png = await browser.screenshot(await browser.find('canvas'));
@@ -400,9 +403,11 @@ async function openEntry(label) {
     MENU_LIMIT_MS);
   if (labels === null) throw new Error(`no menu showed within ${MENU_LIMIT_MS} ms`);
   if (!same(labels, MENU_LABELS)) throw new Error(`the menu shows ${JSON.stringify(labels)}`);
-  const entries = await browser.findAll('[role=menu]:not([hidden]) [role=menuitem]');
-  const r = await browser.rect(entries[MENU_LABELS.indexOf(label)]);
-  return [r.x + r.width / 2, r.y + r.height / 2];
+  // The menu stands in the view, wherever the page is scrolled: its place
+  // is the view's, as the input's is, where a driver's rect is the page's.
+  return browser.execute(`const e = document.querySelectorAll('[role=menu]:not([hidden]) [role=menuitem]')[arguments[0]];
+    const r = e.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];`, MENU_LABELS.indexOf(label));
 }
 
 const boxesOf = (s) => s.cells.map((c) => c & 1);
