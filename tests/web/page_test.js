@@ -685,11 +685,13 @@ const MIN_CONTROL_PX = 44;
 const TRACKPAD_EVENTS = 40, TRACKPAD_DELTA_PX = 3, TRACKPAD_MOST_STEPS = 2;
 const MOUSE_NOTCHES_PX = [100, 120];
 const DAY_S = 86400;
-// Drawn at twice the pixels, the textures are sampled at other places, and
-// four pixels averaged blend their texels otherwise than one pixel does: the
-// halved picture is held to the desktop's within this (97% of pixels are,
-// 81% within the 1x test's 4).
-const DENSITY_TOLERANCE = 16;
+// Drawn at twice the pixels, the textures (filtered linearly, with no
+// smaller copies) are sampled at four places a pixel where the desktop
+// samples one, and the edges of the crates cover a pixel in part: where a
+// texture is shrunk most, at the back of the world, and along the edges, the
+// halved picture differs a little. Measured: 94% of pixels within the 1x
+// test's 4, 96.9% within 8, 98.6% within 16.
+const DENSITY_TOLERANCE = 8;
 
 // What the page shows of the plan: its numbers as text, the route and the
 // closed cells the map drew, and the world beneath through the probe.
@@ -964,6 +966,12 @@ async function testDensity() {
     return;
   }
   await emulate(1000, 750, MAX_PIXEL_RATIO, false);
+  // A scrollbar beside the page leaves the centred canvas at x = 92.5: the
+  // browser draws it from 93, the element's screenshot starts at 92.5, one
+  // device pixel early, and the halved picture would be judged half a pixel
+  // to the side (measured: 81% of pixels within 4, against 94% in place).
+  // Phones' scrollbars float over the page, as here.
+  await browser.cdp('Emulation.setScrollbarsHidden', {hidden: true});
   const page = await openPage('usual');
   const buffer = await browser.execute(`const c = document.getElementById('window'), r = c.getBoundingClientRect();
     return [c.width, c.height, r.width, r.height];`);
@@ -974,6 +982,7 @@ async function testDensity() {
   check(`at density 2 the picture, halved, is the desktop's (${(share * 100).toFixed(2)}% of pixels within ` +
         `${DENSITY_TOLERANCE} per channel)`,
         share >= PICTURE_AGREEMENT_GOAL);
+  await browser.cdp('Emulation.setScrollbarsHidden', {hidden: false});
   await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
   await collectLog(page.variant);
 }
