@@ -1,7 +1,8 @@
 // The least a GLUT program can do in fogseek's window: the same size, place,
 // display mode and clear colour, one clear per frame. It is the yardstick for
-// start-up time and memory. With --spin it also runs the spin timer exactly as
-// the program does (one degree, a redisplay request, re-armed after 1 ms) and,
+// start-up time and memory. With --spin it also runs the spin timer as the
+// program does (the renderer's own turn of one degree, a redisplay request,
+// re-armed after 1 ms) and,
 // when its window is closed, prints "TICKS FRAMES SECONDS" counted since the
 // first tick, so the rate at which GLUT delivers that timer can be read.
 #include <GL/freeglut.h>
@@ -11,23 +12,24 @@
 #include <cstring>
 
 #include "app/window.h"
+#include "app/window_mode.h"
+#include "render/render.h"
 #include "render/scene.h"
 
 namespace {
 
-float spinAngle = 0.0f;
 long ticks = 0;
 long frames = 0;
 std::chrono::steady_clock::time_point firstTick;
 
-void onDisplay()
+void onBareDisplay()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glutSwapBuffers();
     ++frames;
 }
 
-void onSpinTimer(int value)
+void onCountedSpinTimer(int value)
 {
     (void)value;
     // A tick that is already due when the window closes still arrives, and
@@ -36,10 +38,9 @@ void onSpinTimer(int value)
         return;
     if (ticks++ == 0)
         firstTick = std::chrono::steady_clock::now();
-    float a = spinAngle + SPIN_PER_TICK;
-    spinAngle = a > FULL_TURN ? 0.0f : a;
+    advanceSpin();
     glutPostRedisplay();
-    glutTimerFunc(SPIN_TIMER_DELAY_MS, onSpinTimer, 0);
+    glutTimerFunc(SPIN_TIMER_DELAY_MS, onCountedSpinTimer, 0);
 }
 
 }  // namespace
@@ -52,9 +53,9 @@ int main(int argc, char** argv)
     glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     glutInitDisplayMode(DISPLAY_MODE);
     glutCreateWindow("fogseek bare window");
-    glutDisplayFunc(onDisplay);
+    glutDisplayFunc(onBareDisplay);
     if (spin) {
-        glutTimerFunc(FIRST_SPIN_DELAY_MS, onSpinTimer, 0);
+        glutTimerFunc(FIRST_SPIN_DELAY_MS, onCountedSpinTimer, 0);
         // Closing the window must come back here to report, not end the process.
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
     }

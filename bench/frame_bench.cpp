@@ -27,6 +27,7 @@
 
 #include "app/startup.h"
 #include "app/window.h"
+#include "app/window_mode.h"
 #include "bench/program_world.h"
 #include "render/render.h"
 #include "render/scene.h"
@@ -76,13 +77,6 @@ struct TextureSet {
 void onFirstDisplay()
 {
     windowShown = true;
-}
-
-const GLfloat* cornerShade(int a, int b)
-{
-    if (a >= GRID_SIZE || b >= GRID_SIZE || !world.walkable[a][b])
-        return GROUND_DARK;
-    return GROUND_GREY;
 }
 
 // A vertex of the renderer's strips at cell (x, z); a tile's corner lies on
@@ -148,13 +142,12 @@ void buildArrays()
         }
 }
 
-void placeCamera()
+// The renderer's camera, from a fresh modelview matrix as onDisplay starts.
+void loadCamera()
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    GLdouble sx = world.seeker.x;
-    GLdouble sz = world.seeker.z;
-    gluLookAt(sx + EYE_OFFSET_X, EYE_HEIGHT, sz + EYE_OFFSET_Z, sx, 0.0, sz, 0.0, 1.0, 0.0);
+    placeCamera();
 }
 
 void pointAt(const std::vector<ArrayVertex>& vertices)
@@ -178,19 +171,6 @@ void drawStrips(const SceneArrays& scene)
                       (GLsizei)scene.stripCount.size());
 }
 
-// As the program draws a pawn, call for call.
-void drawPawn(Cell c, const GLfloat* colour)
-{
-    glColor4fv(colour);
-    glPushMatrix();
-    glTranslatef((GLfloat)c.x + CELL_CENTRE, PAWN_LIFT, (GLfloat)c.z + CELL_CENTRE);
-    glScalef(PAWN_HALF_WIDTH, 1.0f, PAWN_HALF_WIDTH);
-    glRotatef(world.spinAngle, 0.0f, 1.0f, 0.0f);
-    glRotatef(CONE_TILT, 1.0f, 0.0f, 0.0f);
-    glutSolidCone(CONE_BASE, CONE_HEIGHT, CONE_SLICES, CONE_STACKS);
-    glPopMatrix();
-}
-
 void drawImmediateFrame()
 {
     onDisplay();
@@ -202,7 +182,7 @@ void drawImmediateFrame()
 void drawFromArrays(void (*drawScene)(const SceneArrays&))
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    placeCamera();
+    loadCamera();
     glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -236,7 +216,7 @@ void drawStripsFrame()
 void drawCheapestFrame()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    placeCamera();
+    loadCamera();
     glDisable(GL_LIGHTING);
     glBindTexture(GL_TEXTURE_2D, world.groundTexture);
     GLfloat x = (GLfloat)world.seeker.x;
@@ -335,14 +315,14 @@ void buildCrowdedWorld()
     time_t fullest = FIRST_CLOCK_SECOND;
     int mostBoxes = -1;
     for (int k = 0; k < CLOCK_SECONDS_SEARCHED; ++k) {
-        buildProgramWorld(FIRST_CLOCK_SECOND + k);
+        buildWorldAt(FIRST_CLOCK_SECOND + k);
         int boxes = countBoxes(world);
         if (boxes > mostBoxes) {
             mostBoxes = boxes;
             fullest = FIRST_CLOCK_SECOND + k;
         }
     }
-    buildProgramWorld(fullest);
+    buildWorldAt(fullest);
     world.seeker = MID_GRID;
     world.walkable[MID_GRID.x][MID_GRID.z] = true;
     revealAround(MID_GRID);

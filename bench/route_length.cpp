@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     int reachable = 0, longer = 0, largestExcess = 0, faults = 0;
     long excessSum = 0;
     for (int k = 0; k < worldCount; ++k) {
-        buildProgramWorld(FIRST_CLOCK_SECOND + k);
+        buildWorldAt(FIRST_CLOCK_SECOND + k);
         int cheapest = cheapestCost(world.seeker, world.target);
         if (cheapest == UNREACHED)
             continue;

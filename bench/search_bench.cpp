@@ -147,7 +147,7 @@ const FogMode FOG_MODES[] = {
 void addPlayedWorlds(std::vector<World>& out, bool fogOfWar)
 {
     for (int k = 0; k < TYPICAL_WORLD_COUNT; ++k) {
-        buildProgramWorld(FIRST_CLOCK_SECOND + k);
+        buildWorldAt(FIRST_CLOCK_SECOND + k);
         world.fogOfWar = fogOfWar;
         for (int step = 0; step < MAX_STEPS_PER_PLAY; ++step) {
             out.push_back(world);

@@ -26,6 +26,13 @@ fail() {
     exit 1
 }
 
+# usage_error USAGE: ends the script with its usage on stderr and status 2,
+# the status of every usage error.
+usage_error() {
+    echo "usage: $*" >&2
+    exit 2
+}
+
 # answer_help "$@": when the first argument asks for help, prints the
 # calling script's opening comment (its usage and what it installs) and
 # exits, so that --help never builds or runs anything.
@@ -67,6 +74,47 @@ ensure_packages() {
         "${missing[@]}" >/dev/null
 }
 
+# How many compile jobs a build runs: the machine's cores, or FOGSEEK_JOBS
+# when it is set (the machines are small and shared).
+FOGSEEK_JOBS=${FOGSEEK_JOBS:-$(nproc)}
+
+# build_preset PRESET DIR [TARGET...]: configures DIR as the CMake preset
+# PRESET (CMakePresets.json) describes and builds TARGETs in it, or all of
+# it when none is named, then reads the window's facts it wrote (load_facts).
+# What CMake and the compiler say goes to DIR/build.log; its end is shown
+# when the build fails.
+build_preset() {
+    local preset=$1 dir=$2 targets=()
+    shift 2
+    [ $# -eq 0 ] || targets=(--target "$@" facts)
+    mkdir -p "$dir"
+    if ! (cd "$FOGSEEK_ROOT" && cmake --preset "$preset" -B "$dir" &&
+        cmake --build "$dir" -j "$FOGSEEK_JOBS" "${targets[@]}") >"$dir/build.log" 2>&1; then
+        tail -n 40 "$dir/build.log" >&2
+        fail "the $preset build in $dir failed (see $dir/build.log)"
+    fi
+    [ ! -f "$dir/facts.sh" ] || load_facts "$dir"
+}
+
+# load_facts BUILD: reads the facts about fogseek's window that the build
+# in BUILD wrote from the program's own headers (see tests/tools/facts.cpp):
+# FOGSEEK_TITLE, FOGSEEK_WINDOW_X, _Y, _WIDTH and _HEIGHT, FOGSEEK_CLEAR_RGB,
+# FOGSEEK_MENU_LABELS, FOGSEEK_MENU_ENTRIES and, for each entry, its place
+# from the top as FOGSEEK_MENU_ and its label in capitals ("Fog Of War":
+# FOGSEEK_MENU_FOG_OF_WAR). The window is then found by the start of its
+# title, which no other window shares (FOGSEEK_TITLE_PATTERN).
+load_facts() {
+    [ -f "$1/facts.sh" ] || fail "$1 holds no facts.sh; build its facts target"
+    source "$1/facts.sh"
+    FOGSEEK_TITLE_PATTERN="^$(printf '%s' "${FOGSEEK_TITLE:0:9}" | sed 's/[][\\.*^$(){}?+|]/\\&/g')"
+}
+
+# ensure_facts: the facts for a script that has no native build of its own
+# (a cross build cannot write them), from the small build in build/tools.
+ensure_facts() {
+    build_preset tools "$FOGSEEK_ROOT/build/tools" facts
+}
+
 # fogseek_version: the version that names every package and download, as
 # the CMake project states it, the one place it is written.
 fogseek_version() {
@@ -103,11 +151,25 @@ reproducible_zip() {
     (cd "$dir" && find . -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$zip")
 }
 
-# Limits of every wait on the X server; the machines are small and shared,
-# so each is far above what a healthy run needs.
+# Limits of every wait on the X server and on fogseek, in seconds; the
+# machines are small and shared, so each is far above what a healthy run
+# needs. The end-to-end tests wait less for a menu or a frame, so that a
+# stuck test says what it waited for before CTest's timeout ends it; under
+# valgrind the program is many times slower. The soak's probe is short on
+# purpose: a step that has not shown by then did not move the picture.
 FOGSEEK_XVFB_START_LIMIT_S=30
 FOGSEEK_XVFB_STOP_LIMIT_S=5
 FOGSEEK_X_CALL_LIMIT_S=20
+FOGSEEK_WINDOW_LIMIT_S=30
+FOGSEEK_FRAME_LIMIT_S=30
+FOGSEEK_MENU_LIMIT_S=30
+FOGSEEK_EXIT_LIMIT_S=30
+FOGSEEK_TEST_MENU_LIMIT_S=10
+FOGSEEK_TEST_FRAME_LIMIT_S=10
+FOGSEEK_VALGRIND_WINDOW_LIMIT_S=180
+FOGSEEK_VALGRIND_MENU_LIMIT_S=120
+FOGSEEK_VALGRIND_EXIT_LIMIT_S=600
+FOGSEEK_SOAK_PROBE_LIMIT_S=2
 
 # at_exit COMMAND: runs COMMAND (a string for eval) when the script ends,
 # after those added later. A failing command here neither stops the others
@@ -285,22 +347,11 @@ imagemagick_convert() {
     /usr/bin/convert "$@"
 }
 
-# fogseek's one window as the program makes it, found by its title, whose
-# start no other window shares; and its right-button menu, which freeglut
-# draws as a window of its own, with a bevel around entries of equal height.
-FOGSEEK_TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
-FOGSEEK_TITLE_PATTERN="^${FOGSEEK_TITLE:0:9}"
-FOGSEEK_WINDOW_X=10
-FOGSEEK_WINDOW_Y=10
-FOGSEEK_WINDOW_WIDTH=800
-FOGSEEK_WINDOW_HEIGHT=600
+# fogseek's right-button menu, which freeglut draws as a window of its own,
+# with a bevel around entries of equal height; the window itself and the
+# menu's entries are the program's facts (load_facts).
 FOGSEEK_MENU_PATTERN='^freeglut menu$'
 FOGSEEK_MENU_BEVEL=2
-FOGSEEK_MENU_LABELS=("Reset Players" "Reset Terrain" "Fog Of War")
-FOGSEEK_MENU_ENTRIES=${#FOGSEEK_MENU_LABELS[@]}
-FOGSEEK_MENU_RESET_PLAYERS=0
-FOGSEEK_MENU_RESET_TERRAIN=1
-FOGSEEK_MENU_FOG_OF_WAR=2
 # How long an unhurried click holds the button down.
 FOGSEEK_SLOW_CLICK_S=0.3
 FOGSEEK_POLL_S=0.02
@@ -315,6 +366,27 @@ find_window() {
         sleep "$FOGSEEK_POLL_S"
     done
     return 1
+}
+
+# start_fogseek LIMIT OUTPUT COMMAND...: starts fogseek (COMMAND: the
+# program, or a wrapper such as valgrind around it) in assets/, where it
+# reads its pictures, with what it prints in OUTPUT, and stops it by its
+# process id when the script ends. Sets FOGSEEK_PID, and FOGSEEK_WINDOW to
+# its window, which must show within LIMIT seconds. Windows are found by
+# title, so another fogseek already on the display fails the script.
+start_fogseek() {
+    local limit=$1 output=$2
+    shift 2
+    if x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" >/dev/null 2>&1; then
+        fail "another fogseek window is open on $DISPLAY"
+    fi
+    (cd "$FOGSEEK_ROOT/assets" && exec "$@") >"$output" 2>&1 &
+    FOGSEEK_PID=$!
+    at_exit "kill $FOGSEEK_PID"
+    if ! FOGSEEK_WINDOW=$(find_window "$FOGSEEK_PID" "$FOGSEEK_TITLE_PATTERN" "$limit"); then
+        cat "$output" >&2
+        fail "fogseek opened no window within $limit s"
+    fi
 }
 
 # wait_unmapped WINDOW SECONDS

@@ -2,27 +2,21 @@
 // builds the first world and hands control to GLUT for good.
 #include "app/startup.h"
 #include "app/window.h"
+#include "app/window_mode.h"
 #include "render/opengl.h"
 #include "render/render.h"
+#include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
+#ifdef FOGSEEK_X11
+#include "x11/window_class.h"
+#endif
 
 // The world rules know GLUT's button states without its header.
 static_assert(MOUSE_PRESSED == GLUT_DOWN && MOUSE_RELEASED == GLUT_UP,
               "onMouse reads GLUT's button states");
 
 namespace {
-
-struct MenuEntry {
-    const char* label;
-    int value;
-};
-
-const MenuEntry MENU_ENTRIES[] = {
-    {"Reset Players", MENU_RESET_PLAYERS},
-    {"Reset Terrain", MENU_RESET_TERRAIN},
-    {"Fog Of War", MENU_FOG_OF_WAR},
-};
 
 void createMenu()
 {
@@ -42,6 +36,9 @@ int main(int argc, char** argv)
     glutInitWindowPosition(WINDOW_X, WINDOW_Y);
     glutInitDisplayMode(DISPLAY_MODE);
     glutCreateWindow(WINDOW_TITLE);
+#ifdef FOGSEEK_X11
+    nameWindowClass();
+#endif
 
     glutReshapeFunc(onReshape);
     glutDisplayFunc(onDisplay);
@@ -51,9 +48,7 @@ int main(int argc, char** argv)
 
     applyFixedState();
     createTextures();
-    // The terrain reset seeds the generator the pawns then draw from.
-    resetTerrain();
-    resetPlayers();
+    buildWorldAt(clockSeconds());
 
     glutMainLoop();
     return 0;

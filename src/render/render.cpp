@@ -3,29 +3,23 @@
 // everything else is the fixed state that start-up set once.
 #include "render/render.h"
 
+#include <type_traits>
+
 #include "render/opengl.h"
 #include "render/scene.h"
-#include "world/turn.h"
+#include "world/redraw.h"
 #include "world/world.h"
 
-namespace {
+// The scene's tables are written in plain types and handed to OpenGL as they are.
+static_assert(std::is_same<GLfloat, float>::value && std::is_same<GLdouble, double>::value &&
+                  std::is_same<GLint, int>::value,
+              "the scene's tables are OpenGL's own types");
 
-constexpr GLdouble FRUSTUM_HALF_HEIGHT = 1.0;
-constexpr GLdouble NEAR_PLANE = 2.0;
-constexpr GLdouble FAR_PLANE = 100.0;
+namespace {
 
 bool isHidden(int x, int z)
 {
     return world.fogOfWar && world.fogged[x][z];
-}
-
-// A ground point darkens where it touches a box or lies on the far edge; it
-// reads the true terrain, so a hidden box still darkens a visible tile.
-const GLfloat* cornerShade(int a, int b)
-{
-    if (a >= GRID_SIZE || b >= GRID_SIZE || !world.walkable[a][b])
-        return GROUND_DARK;
-    return GROUND_GREY;
 }
 
 void drawTile(int x, int z)
@@ -70,6 +64,29 @@ void drawBoxes()
                 drawBox(x, z);
 }
 
+int atLeastOnePixel(int extent)
+{
+    return extent > 0 ? extent : 1;
+}
+
+}  // namespace
+
+// A ground point darkens where it touches a box or lies on the far edge; it
+// reads the true terrain, so a hidden box still darkens a visible tile.
+const GLfloat* cornerShade(int a, int b)
+{
+    if (a >= GRID_SIZE || b >= GRID_SIZE || !world.walkable[a][b])
+        return GROUND_DARK;
+    return GROUND_GREY;
+}
+
+void placeCamera()
+{
+    GLdouble sx = world.seeker.x;
+    GLdouble sz = world.seeker.z;
+    gluLookAt(sx + EYE_OFFSET_X, EYE_HEIGHT, sz + EYE_OFFSET_Z, sx, 0.0, sz, 0.0, 1.0, 0.0);
+}
+
 // Pawns ignore the fog: the target stays in view over a hidden cell.
 void drawPawn(Cell c, const GLfloat* colour)
 {
@@ -84,19 +101,6 @@ void drawPawn(Cell c, const GLfloat* colour)
     glPopMatrix();
 }
 
-int atLeastOnePixel(int extent)
-{
-    return extent > 0 ? extent : 1;
-}
-
-void placeCamera()
-{
-    GLdouble sx = world.seeker.x;
-    GLdouble sz = world.seeker.z;
-    gluLookAt(sx + EYE_OFFSET_X, EYE_HEIGHT, sz + EYE_OFFSET_Z, sx, 0.0, sz, 0.0, 1.0, 0.0);
-}
-
-}  // namespace
 
 void onReshape(int width, int height)
 {
@@ -132,17 +136,23 @@ void onDisplay()
     glutSwapBuffers();
 }
 
+// The program's side of the world rules' redraw seam.
 void requestRedisplay()
 {
     glutPostRedisplay();
 }
 
-void onSpinTimer(int value)
+void advanceSpin()
 {
-    (void)value;
     GLfloat a = world.spinAngle + SPIN_PER_TICK;
     // 360 is shown for one tick, then the turn starts again from 0.
     world.spinAngle = a > FULL_TURN ? 0.0f : a;
+}
+
+void onSpinTimer(int value)
+{
+    (void)value;
+    advanceSpin();
     glutPostRedisplay();
     glutTimerFunc(SPIN_TIMER_DELAY_MS, onSpinTimer, 0);
 }

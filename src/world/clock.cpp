@@ -1,6 +1,4 @@
-// The real clock behind clockSeconds. Nothing else may join it here: a binary
-// with a clock of its own would then pull this file in for its neighbour and
-// end up with two clocks.
+// The wall clock: the one place the world rules read the time.
 #include "world/clock.h"
 
 time_t clockSeconds()

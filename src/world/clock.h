@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-// Whole seconds since 1970. Defined alone in its own file, so that a test or
-// a tool linking the world library can supply its own clock and with it the
-// seed, on any platform and linker.
+// Whole seconds since 1970, read by every terrain reset the menu asks for. A
+// test or tool that wants the world of another second passes that second to
+// resetTerrainAt or buildWorldAt (world/world.h) instead.
 time_t clockSeconds();

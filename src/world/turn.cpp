@@ -5,6 +5,7 @@
 #include "world/turn.h"
 
 #include "path/path.h"
+#include "world/redraw.h"
 #include "world/world.h"
 
 namespace {

@@ -8,8 +8,3 @@ constexpr int MOUSE_PRESSED = 0;
 constexpr int MOUSE_RELEASED = 1;
 
 void onMouse(int button, int state, int x, int y);
-
-// Asks the window for a redraw after the seeker moved. Defined by whoever
-// links the world library: the program hands it to GLUT, and binaries without
-// a window define their own, so that the world rules build without a toolkit.
-void requestRedisplay();

@@ -1,5 +1,6 @@
-// The world record, its fog reveal and its random rebuilds; nothing here draws
-// or asks for a redraw, the spin timer shows every change on its next tick.
+// The world record, its fog reveal, its random rebuilds and the menu. None of
+// these asks for a redraw: the spin timer shows their changes on its next
+// tick. Only the turn step (turn.cpp) asks, since a click must show at once.
 #include "world/world.h"
 
 #include "world/clock.h"
@@ -50,12 +51,17 @@ void revealAround(Cell c)
 
 void resetTerrain()
 {
+    resetTerrainAt(clockSeconds());
+}
+
+void resetTerrainAt(time_t second)
+{
     for (int x = 0; x < GRID_SIZE; ++x)
         for (int z = 0; z < GRID_SIZE; ++z) {
             world.fogged[x][z] = true;
             world.walkable[x][z] = true;
         }
-    seedRandom(static_cast<unsigned>(clockSeconds()));
+    seedRandom(static_cast<unsigned>(second));
     // Repeated cells are not redrawn: a terrain has at most BOX_COUNT boxes.
     for (int i = 0; i < BOX_COUNT; ++i) {
         int32_t x = boxCoordinate(drawRandom());
@@ -75,6 +81,17 @@ void resetPlayers()
     // The target is opened but left in the fog: the seeker has not seen it.
     world.target = drawPawnCell();
     world.walkable[world.target.x][world.target.z] = true;
+}
+
+void buildWorldAt(time_t second)
+{
+    World fresh{};
+    fresh.boxTexture = world.boxTexture;
+    fresh.groundTexture = world.groundTexture;
+    world = fresh;
+    // The terrain reset seeds the generator the pawns then draw from.
+    resetTerrainAt(second);
+    resetPlayers();
 }
 
 void onMenu(int value)

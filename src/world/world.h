@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 constexpr int GRID_SIZE = 20;
 constexpr int BOX_COUNT = 150;
@@ -27,6 +28,15 @@ struct World {
 extern World world;
 
 void revealAround(Cell c);
+// A new terrain seeded from the clock, as the menu asks for it.
 void resetTerrain();
+// The terrain that resetTerrain builds when the clock reads SECOND.
+void resetTerrainAt(time_t second);
 void resetPlayers();
+// The first world of a program started at SECOND: pawns, spin and fog of war
+// as a fresh record has them, then resetTerrainAt and resetPlayers. Start-up
+// builds its world with it, so a test or tool that calls it with a chosen
+// second gets exactly the world the program shows when started then. The
+// texture names are kept.
+void buildWorldAt(time_t second);
 void onMenu(int value);

@@ -12,14 +12,18 @@
 # script and not just a subshell.
 
 set -u
-# The window's title, place and size, the menu and the X helpers.
+# The X helpers; e2e_init reads the window's facts from fogseek's build.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
-CLEAR_RGB=(153 153 153)  # the clear colour 0.6: the sky and every hidden cell
-WINDOW_LIMIT_S=30  # a loaded machine can take seconds to open a software-rendered window
-EXIT_LIMIT_S=30
-MENU_LIMIT_S=10
-FRAME_LIMIT_S=10   # for the picture to change, or to show what a step asks
+# The clear colour 0.6 as the window shows it: the sky and every hidden cell.
+# Kept here on purpose rather than read from the build's facts: it is part of
+# what the picture must show, checked against the program's own value.
+CLEAR_RGB=(153 153 153)
+# The limits on every wait, kept with all the others in scripts/lib.sh.
+WINDOW_LIMIT_S=$FOGSEEK_WINDOW_LIMIT_S
+EXIT_LIMIT_S=$FOGSEEK_EXIT_LIMIT_S
+MENU_LIMIT_S=$FOGSEEK_TEST_MENU_LIMIT_S
+FRAME_LIMIT_S=$FOGSEEK_TEST_FRAME_LIMIT_S  # for the picture to change, or to show what a step asks
 
 # The world is chosen by faking the clock: the program seeds its terrain with
 # the second it starts in. The faked clock runs at a fiftieth of real speed,
@@ -74,6 +78,8 @@ e2e_init() {
     WORLD_PROBE=$4
     PIXELS=$5
     CAPTURE=$6
+    # The title to find the window by, its size, and the menu's entries.
+    load_facts "$(dirname "$FOGSEEK")"
     command -v xdotool >/dev/null || e2e_fail "xdotool is not installed"
     local tool
     FAKETIME_LIB=""
@@ -263,13 +269,17 @@ count_clear() {
 
 # With the seeker away from the grid's edges the lower half of the window is
 # ground, all drawn with fog of war off and mostly hidden with it on.
-LOWER_HALF=(0 $((FOGSEEK_WINDOW_HEIGHT / 2)) "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT")
-LOWER_HALF_PIXELS=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT / 2))
+lower_half_clear() {
+    count_clear "$1" 0 $((FOGSEEK_WINDOW_HEIGHT / 2)) "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT"
+}
+lower_half_pixels() {
+    echo $((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT / 2))
+}
 fogged_lower_half() {
-    [ "$(count_clear "$1" "${LOWER_HALF[@]}")" -gt $((LOWER_HALF_PIXELS * 4 / 5)) ]
+    [ "$(lower_half_clear "$1")" -gt $(($(lower_half_pixels) * 4 / 5)) ]
 }
 clear_lower_half() {
-    [ "$(count_clear "$1" "${LOWER_HALF[@]}")" -lt $((LOWER_HALF_PIXELS / 20)) ]
+    [ "$(lower_half_clear "$1")" -lt $(($(lower_half_pixels) / 20)) ]
 }
 
 # Fields of a PROBE line.

@@ -9,10 +9,14 @@ e2e_init "$@"
 SECOND='2026-01-01 00:00:26'
 NEXT_SECOND='2026-01-01 00:00:27'
 WINDOW_PIXELS=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT))
+# The title is a promise to the people who look for the window by it, so this
+# check holds its own copy instead of the build's facts: changing the title
+# in the program fails here until this line is changed too.
+EXPECTED_TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
 
 check_window() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
-    e2e_check "$FS_NAME: the title is exactly '$FOGSEEK_TITLE'" [ "$(xdo getwindowname "$FS_WIN")" = "$FOGSEEK_TITLE" ]
+    e2e_check "$FS_NAME: the title is exactly '$EXPECTED_TITLE'" [ "$(xdo getwindowname "$FS_WIN")" = "$EXPECTED_TITLE" ]
     eval "$(xdo getwindowgeometry --shell "$FS_WIN")"
     e2e_check "$FS_NAME: the window is ${WIDTH}x$HEIGHT at ($X, $Y); it must be ${FOGSEEK_WINDOW_WIDTH}x$FOGSEEK_WINDOW_HEIGHT at ($FOGSEEK_WINDOW_X, $FOGSEEK_WINDOW_Y)" \
         [ "$WIDTH,$HEIGHT,$X,$Y" = "$FOGSEEK_WINDOW_WIDTH,$FOGSEEK_WINDOW_HEIGHT,$FOGSEEK_WINDOW_X,$FOGSEEK_WINDOW_Y" ]

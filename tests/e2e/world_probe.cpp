@@ -22,10 +22,8 @@
 #include "camera_model.h"
 #include "mouse_click.h"
 #include "path/path.h"
+#include "world/clock.h"
 #include "world/world.h"
-
-// The turn step asks for a redraw; there is nothing to redraw here.
-void requestRedisplay() {}
 
 namespace {
 
@@ -91,9 +89,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "e2e_world_probe: unknown event %s\n", argv[i]);
             return 2;
         }
-    // The program's own start: terrain first, it seeds what the pawns draw.
-    resetTerrain();
-    resetPlayers();
+    buildWorldAt(clockSeconds());
     printStep(0, width, height);
     for (int i = 3; i < argc; ++i) {
         const EventName* e = findEvent(argv[i]);

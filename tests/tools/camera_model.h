@@ -1,21 +1,18 @@
-// The renderer's camera and lens worked out on the CPU, so that tools can
-// tell where a point of the scene lands in the window without a window.
+// The renderer's camera and lens worked out on the CPU, from the renderer's
+// own numbers, so that tools can tell where a point of the scene lands in
+// the window without a window.
 #pragma once
 
 #include <cmath>
 
+#include "render/scene.h"
 #include "world/world.h"
 
-constexpr double CAMERA_EYE_OFFSET_X = 10.0;
-constexpr double CAMERA_EYE_HEIGHT = 7.0;
-constexpr double CAMERA_EYE_OFFSET_Z = 3.0;
-constexpr double CAMERA_NEAR_PLANE = 2.0;
-constexpr double CAMERA_CELL_CENTRE = 0.5;
-
-// The pawn's base is 0.2 above the ground and its apex at 1.2; the centroid
-// of a pyramid's silhouette sits a third of the way up.
-constexpr double PAWN_BASE_HEIGHT = 0.2;
-constexpr double PAWN_APEX_HEIGHT = 1.2;
+// The pawn's base stands PAWN_LIFT above the ground and its apex a cone's
+// height above that; the centroid of a pyramid's silhouette sits a third of
+// the way up.
+constexpr double PAWN_BASE_HEIGHT = PAWN_LIFT;
+constexpr double PAWN_APEX_HEIGHT = PAWN_LIFT + CONE_HEIGHT;
 constexpr double PAWN_CENTRE_HEIGHT = PAWN_BASE_HEIGHT + (PAWN_APEX_HEIGHT - PAWN_BASE_HEIGHT) / 3.0;
 
 struct Vec {
@@ -33,7 +30,7 @@ inline Vec unit(Vec a)
 
 inline Vec eyeOf(Cell seeker)
 {
-    return {seeker.x + CAMERA_EYE_OFFSET_X, CAMERA_EYE_HEIGHT, seeker.z + CAMERA_EYE_OFFSET_Z};
+    return {seeker.x + EYE_OFFSET_X, EYE_HEIGHT, seeker.z + EYE_OFFSET_Z};
 }
 
 struct Pixel {
@@ -43,7 +40,7 @@ struct Pixel {
 
 // Where the camera that follows `seeker` puts point p in a width by height
 // window, in pixels with row 0 on top: gluLookAt from above the seeker, then
-// glFrustum(-aspect, aspect, -1, 1, 2, 100).
+// the renderer's glFrustum.
 inline Pixel projectPoint(Cell seeker, Vec p, double width, double height)
 {
     Vec eye = eyeOf(seeker);
@@ -54,13 +51,13 @@ inline Pixel projectPoint(Cell seeker, Vec p, double width, double height)
     Vec d = sub(p, eye);
     double depth = dot(d, forward);
     double aspect = width / height;
-    double ndcX = CAMERA_NEAR_PLANE * dot(d, side) / (depth * aspect);
-    double ndcY = CAMERA_NEAR_PLANE * dot(d, up) / depth;
-    return {(ndcX + 1.0) * 0.5 * width, (1.0 - ndcY) * 0.5 * height, depth > CAMERA_NEAR_PLANE};
+    double ndcX = NEAR_PLANE * dot(d, side) / (depth * aspect * FRUSTUM_HALF_HEIGHT);
+    double ndcY = NEAR_PLANE * dot(d, up) / (depth * FRUSTUM_HALF_HEIGHT);
+    return {(ndcX + 1.0) * 0.5 * width, (1.0 - ndcY) * 0.5 * height, depth > NEAR_PLANE};
 }
 
 inline Pixel projectPawn(Cell seeker, Cell pawn, double width, double height)
 {
-    return projectPoint(seeker, {pawn.x + CAMERA_CELL_CENTRE, PAWN_CENTRE_HEIGHT, pawn.z + CAMERA_CELL_CENTRE},
+    return projectPoint(seeker, {pawn.x + CELL_CENTRE, PAWN_CENTRE_HEIGHT, pawn.z + CELL_CENTRE},
                         width, height);
 }

@@ -21,24 +21,8 @@
 #include "camera_model.h"
 #include "mouse_click.h"
 #include "path/path.h"
-#include "world/clock.h"
 #include "world/turn.h"
 #include "world/world.h"
-
-// resetTerrain seeds from clockSeconds; this one takes the real clock's place
-// at link time, so the tool can build the world of any second without faking
-// a clock.
-namespace {
-time_t clockSecond = 0;
-}
-
-time_t clockSeconds()
-{
-    return clockSecond;
-}
-
-// The turn step asks for a redraw; there is nothing to redraw here.
-void requestRedisplay() {}
 
 namespace {
 
@@ -63,11 +47,9 @@ constexpr double HIDDEN_SEEKER_PENALTY = 15.0;
 constexpr int STILL_AFTER_BEND = 2;
 constexpr int STILL_LATEST_AFTER_BEND = 4;
 
-constexpr double CELL_CENTRE = CAMERA_CELL_CENTRE;
 // A point this close to the window's border counts as out of the picture.
 constexpr double BORDER_PIXELS = 40.0;
 
-constexpr double PAWN_HALF_WIDTH = 0.5;
 // The points of a pawn that must be in plain sight: its middle and the upper
 // part of its point, each on the axis and out towards both slopes as the
 // camera sees them.
@@ -144,16 +126,6 @@ bool sameCell(Cell a, Cell b)
     return a.x == b.x && a.z == b.z;
 }
 
-// The world fogseek builds at start-up when its clock reads `second`: the
-// zero-filled record puts both pawns on (0, 0) while the terrain is made.
-void buildWorld(time_t second)
-{
-    memset(&world, 0, sizeof world);
-    clockSecond = second;
-    resetTerrain();
-    resetPlayers();
-}
-
 struct Count {
     int cells, boxes;
 };
@@ -203,7 +175,7 @@ struct Walk {
 // what bent the route.
 Walk walk(time_t second, bool fogOfWar)
 {
-    buildWorld(second);
+    buildWorldAt(second);
     world.fogOfWar = fogOfWar;
     Walk w;
     w.target = world.target;

@@ -6,37 +6,19 @@
 #include <iterator>
 #include <random>
 
-#include "world/clock.h"
+#include "redraw_count.h"
 #include "world/turn.h"
 #include "world/world.h"
 #include "world_record.h"
 
 namespace {
 
-int redisplays = 0;
-
-// 1 January 2026, 00:00:00 UTC.
+// The play's own clock: every run plays the same worlds, whatever the real
+// time, and each terrain reset takes the next second and so builds a new
+// terrain. On the real clock, some starting seconds walled the target in for
+// much of the play. 1 January 2026, 00:00:00 UTC.
 constexpr time_t FIRST_CLOCK_SECOND = 1767225600;
 time_t clockNow = FIRST_CLOCK_SECOND;
-
-}  // namespace
-
-// The play's own clock, which wins over the world library's: every run plays
-// the same worlds, whatever the real time, and each terrain reset reads a new
-// second and so builds a new terrain. On the real clock, some starting
-// seconds walled the target in for much of the play.
-time_t clockSeconds()
-{
-    return clockNow++;
-}
-
-// The turn step's redraw request; counted instead of drawn.
-void requestRedisplay()
-{
-    ++redisplays;
-}
-
-namespace {
 
 constexpr int EVENTS = 10000;
 constexpr unsigned PLAY_SEED = 8675309;
@@ -87,7 +69,11 @@ bool held[BUTTON_COUNT];
 
 void apply(const Event& e)
 {
-    if (e.kind == Kind::Menu)
+    // The menu's terrain reset as onMenu makes it, on the play's clock; the
+    // world tests check that onMenu hands that entry to resetTerrain.
+    if (e.kind == Kind::Menu && e.menuValue == MENU_RESET_TERRAIN)
+        resetTerrainAt(clockNow++);
+    else if (e.kind == Kind::Menu)
         onMenu(e.menuValue);
     else
         onMouse(e.button, e.kind == Kind::Press ? MOUSE_PRESSED : MOUSE_RELEASED, e.x, e.y);
@@ -161,15 +147,14 @@ void checkAfter(const World& prev, const Event& e, bool step, int redisplaysBefo
     ASSERT_EQ(prev.spinAngle, w.spinAngle);
     ASSERT_EQ(prev.boxTexture, w.boxTexture);
     ASSERT_EQ(prev.groundTexture, w.groundTexture);
-    ASSERT_EQ(redisplaysBefore + (step ? 1 : 0), redisplays);
+    ASSERT_EQ(redisplaysBefore + (step ? 1 : 0), redrawRequests);
 }
 
 TEST(Invariants, HoldUnderRandomPlay)
 {
     // Start-up: the zero-filled record, then a terrain and a placement.
     clearWorld();
-    resetTerrain();
-    resetPlayers();
+    buildWorldAt(clockNow++);
     for (int x = 0; x <= 1; ++x)
         for (int z = 0; z <= 1; ++z)
             EXPECT_FALSE(world.fogged[x][z]) << "start-up patch " << x << "," << z;
@@ -180,7 +165,7 @@ TEST(Invariants, HoldUnderRandomPlay)
         Event e = randomEvent(rng);
         World prev;
         copyRecord(prev, world);
-        int redisplaysBefore = redisplays;
+        int redisplaysBefore = redrawRequests;
         apply(e);
         bool step = isStep(e);
         SCOPED_TRACE(::testing::Message() << "event " << i << ": kind " << (int)e.kind

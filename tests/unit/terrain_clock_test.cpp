@@ -1,28 +1,15 @@
-// Terrain resets under a clock this binary supplies: its clockSeconds wins over
-// the world library's at link time, so a test picks the second, and with it
-// the seed and every draw of the terrain, including the rare top draws.
+// Terrain resets at seconds a test picks, and with them the seed and every
+// draw of the terrain, including the rare top draws.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <random>
 #include <vector>
 
-#include "world/clock.h"
 #include "world/random.h"
 #include "world/world.h"
 #include "world_record.h"
 #include "world_replay.h"
-
-namespace {
-
-time_t clockSecond = 0;
-
-}  // namespace
-
-time_t clockSeconds()
-{
-    return clockSecond;
-}
 
 namespace {
 
@@ -90,8 +77,7 @@ TEST(TerrainClock, BoxRuleAtEdgeDraws)
         prepareWorld(Cell{0, 0}, Cell{0, 0}, false);
         World before;
         copyRecord(before, world);
-        clockSecond = second;
-        resetTerrain();
+        resetTerrainAt(second);
 
         Cell box{boxRule(draws[2 * pair]), boxRule(draws[2 * pair + 1])};
         EXPECT_EQ(e.coordinate, e.axis == 0 ? box.x : box.z);
@@ -117,8 +103,7 @@ TEST(TerrainClock, EverySecondMatchesItsReplay)
         prepareWorld(seeker, target, (rng() & 1) != 0);
         World before;
         copyRecord(before, world);
-        clockSecond = second;
-        resetTerrain();
+        resetTerrainAt(second);
 
         World want;
         replayTerrain(want, before, (unsigned)second);

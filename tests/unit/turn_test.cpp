@@ -8,21 +8,10 @@
 
 #include "mouse_click.h"
 #include "path/path.h"
+#include "redraw_count.h"
 #include "world/turn.h"
 #include "world/world.h"
 #include "world_record.h"
-
-namespace {
-
-int redisplays = 0;
-
-}  // namespace
-
-// The turn step's redraw request; counted instead of drawn.
-void requestRedisplay()
-{
-    ++redisplays;
-}
 
 namespace {
 
@@ -106,11 +95,11 @@ TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
             placeBoxes({{6, 6, 2, 9}, {4, 4, 6, 6}});
             World start;
             copyRecord(start, world);
-            redisplays = 0;
+            redrawRequests = 0;
             for (int i = 0; i < 3; ++i)
                 onMouse(button, MOUSE_PRESSED, at.x, at.y);
             EXPECT_TRUE(sameAsWorld(start));
-            EXPECT_EQ(0, redisplays);
+            EXPECT_EQ(0, redrawRequests);
 
             Cell next = findNextStep(start.seeker, start.target);
             ASSERT_NE(start.seeker, next);
@@ -120,7 +109,7 @@ TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
             clearBlock(want, next);
             onMouse(button, MOUSE_RELEASED, at.x, at.y);
             EXPECT_TRUE(sameAsWorld(want));
-            EXPECT_EQ(1, redisplays);
+            EXPECT_EQ(1, redrawRequests);
         }
 }
 
@@ -195,7 +184,7 @@ TEST(OnMouse, ReleaseStepsOnlyAfterItsOwnPress)
         SCOPED_TRACE(c.name);
         // Far from the target on open floor, so every click has a step to take.
         openWorld(Cell{1, 1}, Cell{18, 18}, false);
-        redisplays = 0;
+        redrawRequests = 0;
         int steps = 0;
         for (size_t i = 0; i < c.events.size(); ++i) {
             const MouseEvent& e = c.events[i];
@@ -210,7 +199,7 @@ TEST(OnMouse, ReleaseStepsOnlyAfterItsOwnPress)
             }
             onMouse(e.button, e.state, 0, 0);
             EXPECT_TRUE(sameAsWorld(want));
-            EXPECT_EQ(steps, redisplays);
+            EXPECT_EQ(steps, redrawRequests);
         }
         // Nothing is left pending: no release of any button steps now.
         World after;
@@ -218,7 +207,7 @@ TEST(OnMouse, ReleaseStepsOnlyAfterItsOwnPress)
         for (int button = -1; button <= LAST_BUTTON + 1; ++button)
             onMouse(button, RELEASE, 0, 0);
         EXPECT_TRUE(sameAsWorld(after));
-        EXPECT_EQ(steps, redisplays);
+        EXPECT_EQ(steps, redrawRequests);
     }
 }
 
@@ -255,12 +244,12 @@ TEST(OnMouse, NoRouteLeavesTheWorldAndStillRedraws)
         placeBoxes(c.boxes);
         World start;
         copyRecord(start, world);
-        redisplays = 0;
+        redrawRequests = 0;
         for (int i = 0; i < RELEASES; ++i) {
             onMouse(BUTTONS[i % 2], MOUSE_PRESSED, i, i);
             onMouse(BUTTONS[i % 2], MOUSE_RELEASED, i, i);
             EXPECT_TRUE(sameAsWorld(start)) << "release " << i;
-            EXPECT_EQ(i + 1, redisplays);
+            EXPECT_EQ(i + 1, redrawRequests);
         }
     }
 }

@@ -42,7 +42,7 @@ command -v node >/dev/null || ensure_packages nodejs
 # The desktop side: the same build scripts/test makes, so nothing is rebuilt there.
 cmake -S "$root" -B "$desktop" -DCMAKE_BUILD_TYPE=Release -DFOGSEEK_WERROR=ON >/dev/null
 cmake --build "$desktop" -j "$(nproc)" --target fogseek close_window capture_window \
-    e2e_world_probe e2e_pixels >/dev/null
+    e2e_world_probe e2e_pixels facts >/dev/null
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -50,6 +50,7 @@ mkdir -p "$work"
 ensure_display
 # The constants the desktop's own tests use: title, window size, clock rate.
 source "$root/tests/e2e/e2e_lib.sh"
+load_facts "$desktop"
 (cd "$work" && bash "$root/tests/web/desktop_reference.sh" "$desktop/fogseek" \
     "$desktop/close_window" "$root/assets" "$desktop/tests/e2e/e2e_world_probe" \
     "$desktop/tests/e2e/e2e_pixels" "$desktop/capture_window" "$SECOND" "$STEPS")

@@ -109,6 +109,7 @@ const X_WHEEL_UP = 4, X_WHEEL_DOWN = 5;
 const WHEEL_NOTCH = 100;
 const INPUT_LIMIT_MS = 10000;
 const CALIBRATION_POINT = [200, 200];
+const POINTER_SETTLE_MS = 300;
 const PAGE_INPUTS = `(() => {
   window.testInputs = 0;
   for (const type of ['mousedown', 'mouseup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
@@ -130,20 +131,25 @@ async function xMoveTo(x, y) {
 }
 
 // The X server's place of the view's top left corner, from where the page
-// sees a pointer that the X server moves a pixel at a time onto a point.
+// last sees a pointer that the X server moved onto a point. WebKit merges
+// quick moves into one event, so the last event, once no more come, is the
+// one at that point.
 async function viewOnScreen(browser) {
   await browser.execute(`window.testPointer = [];
     window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
   const [x, y] = CALIBRATION_POINT;
-  for (const d of [2, 1, 0]) await xMoveTo(x + d, y + d);
+  // The second move is a real one wherever the pointer was.
+  for (const d of [1, 0]) await xMoveTo(x + d, y + d);
   const seen = await browser.executeAsync(`
-    const [limit, done] = arguments, start = performance.now(), moves = window.testPointer;
+    const [limit, settle, done] = arguments, start = performance.now(), moves = window.testPointer;
+    let count = 0, changed = start;
     (function poll() {
-      const n = moves.length, last = moves[n - 1], before = moves[n - 2];
-      if (n >= 2 && before[0] === last[0] + 1 && before[1] === last[1] + 1) done(last);
-      else if (performance.now() - start > limit) done(null);
+      const now = performance.now();
+      if (moves.length !== count) [count, changed] = [moves.length, now];
+      if (count > 0 && now - changed >= settle) done(moves[count - 1]);
+      else if (now - start > limit) done(null);
       else setTimeout(poll, ${POLL_MS});
-    })();`, INPUT_LIMIT_MS);
+    })();`, INPUT_LIMIT_MS, POINTER_SETTLE_MS);
   if (!seen) throw new Error('the page saw no pointer moved by the X server');
   return {x: x - seen[0], y: y - seen[1]};
 }
