@@ -1,4 +1,5 @@
-// A* run backwards from the target, so the seeker's parent is its next step.
+// A* run backwards from the target, so the seeker's parent is its next step,
+// and the parents from there on are the rest of the route.
 // There is no priority queue: every selection scans the keys of all cells,
 // eight at a time where the compiler has vector types, and takes the first
 // lowest, as a plain scan would.
@@ -236,12 +237,14 @@ int pathHeuristic(Cell a, Cell b)
     return HEURISTIC_FACTOR * (dx + dz);
 }
 
-Cell findNextStep(Cell seeker, Cell target)
-{
-    if (seeker.x == target.x && seeker.z == target.z)
-        return seeker;
+namespace {
 
-    Search s;
+// The search proper, shared by findNextStep and planRoute: runs until it
+// selects the seeker's cell and returns that cell's key index, or -1 when the
+// open set empties first. The seeker's key then holds its gCost, as its
+// estimate is 0, and every parent on the way back to the target is set.
+int searchToSeeker(Search& s, Cell seeker, Cell target)
+{
     blockUnenterable(s);
     for (int i = 0; i < CELL_COUNT; ++i)
         s.selectKey[i] = NOT_OPEN;
@@ -253,13 +256,106 @@ Cell findNextStep(Cell seeker, Cell target)
     for (;;) {
         int i = selectIndex(s.selectKey);
         if (i < 0)
-            return seeker;
+            return -1;
         Cell c{i / GRID_SIZE, i % GRID_SIZE};
         if (c.x == seeker.x && c.z == seeker.z)
-            return s.parent[i];
+            return i;
         int32_t g = s.selectKey[i] - pathHeuristic(c, seeker);
         s.blocked[paddedIndex(c.x, c.z)] = true;
         s.selectKey[i] = NOT_OPEN;
         expand(s, c, g, seeker);
+    }
+}
+
+bool enterable(int x, int z)
+{
+    return world.walkable[x][z] || (world.fogOfWar && world.fogged[x][z]);
+}
+
+}  // namespace
+
+Cell findNextStep(Cell seeker, Cell target)
+{
+    if (seeker.x == target.x && seeker.z == target.z)
+        return seeker;
+
+    Search s;
+    int i = searchToSeeker(s, seeker, target);
+    return i < 0 ? seeker : s.parent[i];
+}
+
+void planRoute(Cell seeker, Cell target, Plan& plan)
+{
+    memset(plan.closed, 0, sizeof plan.closed);
+    plan.reachable = true;
+    plan.steps = 0;
+    plan.cost = 0;
+    if (seeker.x == target.x && seeker.z == target.z)
+        return;
+
+    Search s;
+    int found = searchToSeeker(s, seeker, target);
+    // A closed cell is the one kind that the search blocks while it runs; the
+    // start and the seeker's cell are closed on selection whatever they hold.
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            plan.closed[x][z] = s.blocked[paddedIndex(x, z)] && enterable(x, z);
+    plan.closed[target.x][target.z] = true;
+    if (found < 0) {
+        plan.reachable = false;
+        return;
+    }
+    plan.closed[seeker.x][seeker.z] = true;
+    plan.cost = s.selectKey[found];
+    // Each parent leads one step nearer the target, and the target, the start,
+    // has none: the walk ends there after at most one visit of every cell.
+    Cell c = s.parent[found];
+    for (;;) {
+        plan.route[plan.steps++] = c;
+        if ((c.x == target.x && c.z == target.z) || plan.steps == CELL_COUNT)
+            return;
+        c = s.parent[keyIndex(c.x, c.z)];
+    }
+}
+
+// Dijkstra's search over the true terrain, run like the planner from the
+// target's cell, with a plain scan for the cheapest open cell: 400 cells need
+// no queue. A cell's key orders by cost first and steps second.
+Shortest shortestRoute(Cell seeker, Cell target)
+{
+    constexpr int STEP_BITS = 10;
+    static_assert((1 << STEP_BITS) > CELL_COUNT, "a route's steps fit below its cost");
+    constexpr int32_t UNREACHED = INT32_MAX;
+    int32_t key[GRID_SIZE][GRID_SIZE];
+    bool done[GRID_SIZE][GRID_SIZE];
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z) {
+            key[x][z] = UNREACHED;
+            done[x][z] = false;
+        }
+    key[target.x][target.z] = 0;
+    for (;;) {
+        Cell c{-1, -1};
+        int32_t best = UNREACHED;
+        for (int x = 0; x < GRID_SIZE; ++x)
+            for (int z = 0; z < GRID_SIZE; ++z)
+                if (!done[x][z] && key[x][z] < best) {
+                    best = key[x][z];
+                    c = Cell{x, z};
+                }
+        if (c.x < 0)
+            return Shortest{false, 0, 0};
+        if (c.x == seeker.x && c.z == seeker.z)
+            return Shortest{true, best & ((1 << STEP_BITS) - 1), best >> STEP_BITS};
+        done[c.x][c.z] = true;
+        for (const Neighbour& n : NEIGHBOURS) {
+            int nx = c.x + n.dx, nz = c.z + n.dz;
+            if (nx < 0 || nx > LAST_INDEX || nz < 0 || nz > LAST_INDEX || done[nx][nz] ||
+                !world.walkable[nx][nz] || (!world.walkable[c.x][nz] && !world.walkable[nx][c.z]))
+                continue;
+            int32_t k = best + (n.stepCost << STEP_BITS) + 1;
+            if (k < key[nx][nz])
+                key[nx][nz] = k;
+        }
     }
 }

@@ -1,10 +1,11 @@
 // The GLUT calls the program makes, over the page's canvas: the window is the
-// canvas, frames follow the browser's animation frames, buttons, wheel and
-// touch arrive as GLUT's presses and releases, and the pop-up menu is made of
-// the page's own elements.
+// canvas, drawn at the screen's density; frames follow the browser's
+// animation frames; mouse, pen, touch and wheel notches arrive as GLUT's
+// presses and releases; and the pop-up menu is made of the page's own
+// elements. The page around it may step and choose as a person does.
 
 var LibraryFixedGLUT = {
-  $FixedGLUT__deps: ['$FixedGL'],
+  $FixedGLUT__deps: ['$FixedGL', 'glutPostRedisplay'],
   $FixedGLUT: {
     DOWN: 0,
     UP: 1,
@@ -22,7 +23,25 @@ var LibraryFixedGLUT = {
     // press that opened it does not land on an entry.
     MENU_OFFSET_PX: 2,
 
+    // Wheel deltas in pixels, whatever their unit: a mouse wheel's notch is
+    // about this many pixels, three lines, or a page.
+    NOTCH_PX: 100,
+    LINES_PER_NOTCH: 3,
+    // One event this large is a wheel's notch, in engines that make a notch
+    // as small as 40 pixels: a step, or one per NOTCH_PX.
+    ONE_NOTCH_PX: 30,
+    // Smaller deltas, as a trackpad sends dozens of, add up: half a notch
+    // steps once and the rest is dropped, so one gentle scroll gives few steps.
+    WHEEL_STEP_PX: 50,
+    // The canvas draws at the screen's density up to this, for a sharp
+    // picture without a huge drawing buffer.
+    MAX_PIXEL_RATIO: 2,
+    // The DOM's pressed-buttons bit of buttons 0..2.
+    BUTTON_BITS: [1, 4, 2],
+
     canvas: null,
+    width: 0,
+    height: 0,
     displayFunc: 0,
     reshapeFunc: 0,
     mouseFunc: 0,
@@ -31,8 +50,10 @@ var LibraryFixedGLUT = {
     currentMenu: 0,
     attached: {},
     openMenu: null,
+    menuOpener: null,
     pressed: {},
     touch: null,
+    wheelPx: 0,
 
     display: function() {
       FixedGLUT.redisplayPending = false;
@@ -40,16 +61,24 @@ var LibraryFixedGLUT = {
       FixedGL.flush();
     },
 
+    // The page around the window hears of every change the program made:
+    // a release of a button (which may have stepped) or a menu choice.
+    tell: function(kind, value) {
+      if (Module['glutEvent']) Module['glutEvent'](kind, value);
+    },
+
     mouse: function(button, state, x, y) {
       if (FixedGLUT.mouseFunc)
         {{{ makeDynCall('viiii', 'FixedGLUT.mouseFunc') }}}(button, state, x, y);
+      if (state === FixedGLUT.UP) FixedGLUT.tell('release', button);
     },
 
-    // Where an event stands in window pixels, row 0 on top.
+    // Where an event stands in window pixels, row 0 on top, whatever the
+    // canvas's drawing density.
     place: function(e) {
       var r = FixedGLUT.canvas.getBoundingClientRect();
-      return [Math.round((e.clientX - r.left) * FixedGLUT.canvas.width / r.width),
-              Math.round((e.clientY - r.top) * FixedGLUT.canvas.height / r.height)];
+      return [Math.round((e.clientX - r.left) * FixedGLUT.width / r.width),
+              Math.round((e.clientY - r.top) * FixedGLUT.height / r.height)];
     },
 
     click: function(button, p) {
@@ -57,14 +86,48 @@ var LibraryFixedGLUT = {
       FixedGLUT.mouse(button, FixedGLUT.UP, p[0], p[1]);
     },
 
+    // The drawing buffer holds the canvas's shown size at the screen's
+    // density, in the window's proportions, so the picture is sharp and the
+    // same in proportion everywhere; true when its size changed.
+    fitDensity: function() {
+      var c = FixedGLUT.canvas;
+      var ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
+      var width = Math.max(1, Math.round((c.clientWidth || FixedGLUT.width) * ratio));
+      var height = Math.max(1, Math.round(width * FixedGLUT.height / FixedGLUT.width));
+      if (width === c.width && height === c.height) return false;
+      c.width = width;
+      c.height = height;
+      return true;
+    },
+
+    // The program hears of a new buffer size as a window's reshape.
+    refit: function() {
+      if (!FixedGLUT.fitDensity()) return;
+      var c = FixedGLUT.canvas;
+      if (FixedGLUT.reshapeFunc) {{{ makeDynCall('vii', 'FixedGLUT.reshapeFunc') }}}(c.width, c.height);
+      _glutPostRedisplay();
+    },
+
+    // The menu opens beside the pointer, never under it, so that the release
+    // of the press that opened it chooses nothing; where there is no room on
+    // one side it opens on the other, and always inside the visible page.
     showMenu: function(id, e) {
       FixedGLUT.hideMenu();
-      var m = FixedGLUT.menus[id];
-      m.element.style.left = (e.pageX + FixedGLUT.MENU_OFFSET_PX) + 'px';
-      m.element.style.top = (e.pageY + FixedGLUT.MENU_OFFSET_PX) + 'px';
-      m.element.hidden = false;
+      var m = FixedGLUT.menus[id], el = m.element, gap = FixedGLUT.MENU_OFFSET_PX;
+      el.hidden = false;
+      var view = window.visualViewport;
+      var left = view ? view.offsetLeft : 0, top = view ? view.offsetTop : 0;
+      var right = left + (view ? view.width : document.documentElement.clientWidth);
+      var bottom = top + (view ? view.height : document.documentElement.clientHeight);
+      var place = function(at, size, low, high) {
+        var p = at + gap + size <= high ? at + gap : at - gap - size;
+        return Math.max(low, Math.min(p, high - size));
+      };
+      el.style.left = place(e.clientX, el.offsetWidth, left, right) + 'px';
+      el.style.top = place(e.clientY, el.offsetHeight, top, bottom) + 'px';
       FixedGLUT.openMenu = m;
-      if (m.element.firstChild) m.element.firstChild.focus({preventScroll: true});
+      FixedGLUT.menuOpener = e.pointerId === undefined ? null : {pointer: e.pointerId, button: e.button};
+      if (el.firstChild) el.firstChild.focus({preventScroll: true});
     },
 
     hideMenu: function() {
@@ -75,68 +138,99 @@ var LibraryFixedGLUT = {
     choose: function(m, value) {
       FixedGLUT.hideMenu();
       {{{ makeDynCall('vi', 'm.callback') }}}(value);
+      FixedGLUT.tell('menu', value);
     },
 
-    onMouseDown: function(e) {
-      if (e.button >= FixedGLUT.BUTTONS) return;
-      e.preventDefault();
+    press: function(button, e) {
+      if (FixedGLUT.pressed[button]) return;
+      FixedGLUT.pressed[button] = true;
+      var p = FixedGLUT.place(e);
+      FixedGLUT.mouse(button, FixedGLUT.DOWN, p[0], p[1]);
+    },
+
+    release: function(button, e) {
+      if (!FixedGLUT.pressed[button]) return;
+      FixedGLUT.pressed[button] = false;
+      var p = FixedGLUT.place(e);
+      FixedGLUT.mouse(button, FixedGLUT.UP, p[0], p[1]);
+    },
+
+    // Mouse, pen and touch arrive alike as pointers. A mouse or pen button
+    // pressed over the canvas captures the pointer, so its release is
+    // reported wherever it happens, as a pointer grab does.
+    onPointerDown: function(e) {
+      // A finger's press brings no mouse events after it.
+      if (e.pointerType === 'touch') { e.preventDefault(); FixedGLUT.touchDown(e); return; }
+      if (e.button < 0 || e.button >= FixedGLUT.BUTTONS) return;
       if (FixedGLUT.openMenu) { FixedGLUT.hideMenu(); return; }
       var menu = FixedGLUT.attached[e.button];
       if (menu) { FixedGLUT.showMenu(menu, e); return; }
-      FixedGLUT.pressed[e.button] = true;
-      var p = FixedGLUT.place(e);
-      FixedGLUT.mouse(e.button, FixedGLUT.DOWN, p[0], p[1]);
+      FixedGLUT.canvas.setPointerCapture(e.pointerId);
+      FixedGLUT.press(e.button, e);
     },
 
-    // Listened for on the whole window: a button pressed over the canvas
-    // reports its release wherever it happens, as a pointer grab does.
-    onMouseUp: function(e) {
-      if (!FixedGLUT.pressed[e.button]) return;
-      FixedGLUT.pressed[e.button] = false;
-      var p = FixedGLUT.place(e);
-      FixedGLUT.mouse(e.button, FixedGLUT.UP, p[0], p[1]);
+    // A second button pressed or released while another is held comes as a
+    // move that names the button.
+    onPointerMove: function(e) {
+      if (e.pointerType === 'touch') { FixedGLUT.touchMove(e); return; }
+      if (e.button < 0 || e.button >= FixedGLUT.BUTTONS || FixedGLUT.attached[e.button]) return;
+      if (e.buttons & FixedGLUT.BUTTON_BITS[e.button]) FixedGLUT.press(e.button, e);
+      else FixedGLUT.release(e.button, e);
+    },
+
+    onPointerUp: function(e) {
+      if (e.pointerType === 'touch') { FixedGLUT.touchUp(e); return; }
+      if (e.button >= 0 && e.button < FixedGLUT.BUTTONS) FixedGLUT.release(e.button, e);
     },
 
     onWheel: function(e) {
       e.preventDefault();
-      if (e.deltaY === 0) return;
-      FixedGLUT.click(e.deltaY < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON,
-                      FixedGLUT.place(e));
+      var unit = [1, FixedGLUT.NOTCH_PX / FixedGLUT.LINES_PER_NOTCH, FixedGLUT.NOTCH_PX][e.deltaMode] || 1;
+      var delta = e.deltaY * unit;
+      if (delta === 0) return;
+      // A turn the other way starts afresh.
+      if (delta * FixedGLUT.wheelPx < 0) FixedGLUT.wheelPx = 0;
+      FixedGLUT.wheelPx += delta;
+      var size = Math.abs(FixedGLUT.wheelPx);
+      if (size < FixedGLUT.WHEEL_STEP_PX && Math.abs(delta) < FixedGLUT.ONE_NOTCH_PX) return;
+      var button = FixedGLUT.wheelPx < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON;
+      FixedGLUT.wheelPx = 0;
+      for (var n = Math.max(1, Math.floor(size / FixedGLUT.NOTCH_PX)); n > 0; --n)
+        FixedGLUT.click(button, FixedGLUT.place(e));
     },
 
     // A tap is a left click; a finger held still opens the menu attached to
-    // the right button, if any.
-    onTouchStart: function(e) {
-      e.preventDefault();
-      if (e.touches.length !== 1) { FixedGLUT.cancelTouch(); return; }
-      var t = e.touches[0];
+    // the right button, if any, and lifted over an entry chooses it.
+    touchDown: function(e) {
       FixedGLUT.hideMenu();
       FixedGLUT.cancelTouch();
+      if (!e.isPrimary) return;
+      var start = {pointerId: e.pointerId, button: e.button, clientX: e.clientX, clientY: e.clientY};
       FixedGLUT.touch = {
-        start: t,
+        start: start,
         timer: setTimeout(function() {
           FixedGLUT.touch = null;
           var menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
-          if (menu) FixedGLUT.showMenu(menu, t);
+          if (!menu) return;
+          if (FixedGLUT.canvas.hasPointerCapture(start.pointerId))
+            FixedGLUT.canvas.releasePointerCapture(start.pointerId);
+          FixedGLUT.showMenu(menu, start);
         }, FixedGLUT.LONG_PRESS_MS),
       };
     },
 
-    onTouchMove: function(e) {
-      e.preventDefault();
+    touchMove: function(e) {
       var s = FixedGLUT.touch;
-      if (!s) return;
-      var t = e.touches[0];
-      if (Math.hypot(t.clientX - s.start.clientX, t.clientY - s.start.clientY) > FixedGLUT.TAP_SLOP_PX)
+      if (s && s.start.pointerId === e.pointerId &&
+          Math.hypot(e.clientX - s.start.clientX, e.clientY - s.start.clientY) > FixedGLUT.TAP_SLOP_PX)
         FixedGLUT.cancelTouch();
     },
 
-    onTouchEnd: function(e) {
-      e.preventDefault();
+    touchUp: function(e) {
       var s = FixedGLUT.touch;
-      if (!s) return;
+      if (!s || s.start.pointerId !== e.pointerId) return;
       FixedGLUT.cancelTouch();
-      FixedGLUT.click(FixedGLUT.LEFT_BUTTON, FixedGLUT.place(e.changedTouches[0]));
+      FixedGLUT.click(FixedGLUT.LEFT_BUTTON, FixedGLUT.place(e));
     },
 
     cancelTouch: function() {
@@ -145,22 +239,48 @@ var LibraryFixedGLUT = {
     },
 
     listen: function() {
-      var c = FixedGLUT.canvas, active = {passive: false};
-      c.addEventListener('mousedown', FixedGLUT.onMouseDown);
-      window.addEventListener('mouseup', FixedGLUT.onMouseUp);
-      c.addEventListener('wheel', FixedGLUT.onWheel, active);
-      c.addEventListener('touchstart', FixedGLUT.onTouchStart, active);
-      c.addEventListener('touchmove', FixedGLUT.onTouchMove, active);
-      c.addEventListener('touchend', FixedGLUT.onTouchEnd, active);
-      c.addEventListener('touchcancel', FixedGLUT.cancelTouch);
+      var c = FixedGLUT.canvas;
+      c.addEventListener('pointerdown', FixedGLUT.onPointerDown);
+      c.addEventListener('pointermove', FixedGLUT.onPointerMove);
+      c.addEventListener('pointerup', FixedGLUT.onPointerUp);
+      c.addEventListener('pointercancel', FixedGLUT.cancelTouch);
+      c.addEventListener('wheel', FixedGLUT.onWheel, {passive: false});
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-      document.addEventListener('keydown', function(e) {
-        if (e.key === 'Escape') FixedGLUT.hideMenu();
-      });
-      document.addEventListener('mousedown', function(e) {
+      // The buttons' own effects (selecting, scrolling by the middle button)
+      // stay off the canvas; the pointer events above are the input.
+      c.addEventListener('mousedown', function(e) { e.preventDefault(); });
+      window.addEventListener('resize', FixedGLUT.refit);
+      if (window.ResizeObserver) new ResizeObserver(FixedGLUT.refit).observe(c);
+      document.addEventListener('keydown', FixedGLUT.onMenuKey);
+      document.addEventListener('pointerdown', function(e) {
         if (FixedGLUT.openMenu && !FixedGLUT.openMenu.element.contains(e.target) && e.target !== c)
           FixedGLUT.hideMenu();
       });
+      // Once the button that opened the menu is up, only a new press chooses.
+      var forget = function(e) { if (FixedGLUT.openerReleased(e)) FixedGLUT.menuOpener = null; };
+      document.addEventListener('pointerup', forget);
+      document.addEventListener('pointermove', forget);
+    },
+
+    // The button that opened the menu came up: a pointer's last button
+    // comes up as pointerup, one of several as a move that names it.
+    openerReleased: function(e) {
+      var o = FixedGLUT.menuOpener;
+      return !!o && o.pointer === e.pointerId && o.button === e.button &&
+        (e.type === 'pointerup' || !(e.buttons & FixedGLUT.BUTTON_BITS[e.button]));
+    },
+
+    // Escape closes the menu; the arrows move among its entries.
+    onMenuKey: function(e) {
+      var m = FixedGLUT.openMenu;
+      if (!m) return;
+      if (e.key === 'Escape') { FixedGLUT.hideMenu(); return; }
+      var entries = Array.prototype.slice.call(m.element.children);
+      var at = entries.indexOf(document.activeElement);
+      var move = {ArrowDown: 1, ArrowUp: -1}[e.key];
+      if (!move) return;
+      e.preventDefault();
+      entries[(at + move + entries.length) % entries.length].focus();
     },
 
     // A side of the cone and its base, in the cone's own frame: the base
@@ -197,8 +317,9 @@ var LibraryFixedGLUT = {
     FixedGLUT.canvas = Module['canvas'];
   },
   glutInitWindowSize: function(width, height) {
-    FixedGLUT.canvas.width = width;
-    FixedGLUT.canvas.height = height;
+    FixedGLUT.width = width;
+    FixedGLUT.height = height;
+    FixedGLUT.fitDensity();
   },
   // The page places its canvas; a position on the screen has no meaning there.
   glutInitWindowPosition: function(x, y) {},
@@ -230,6 +351,23 @@ var LibraryFixedGLUT = {
     var c = FixedGLUT.canvas;
     if (FixedGLUT.reshapeFunc) {{{ makeDynCall('vii', 'FixedGLUT.reshapeFunc') }}}(c.width, c.height);
     _glutPostRedisplay();
+    // What a person can do, for the page's own buttons and keys: a step is
+    // a press and a release of the left button, and an entry is chosen by
+    // its label through the menu's own callback.
+    Module['glutWindow'] = {
+      step: function() {
+        FixedGLUT.click(FixedGLUT.LEFT_BUTTON, [FixedGLUT.width >> 1, FixedGLUT.height >> 1]);
+      },
+      choose: function(label) {
+        FixedGLUT.menus.forEach(function(m) {
+          if (!m) return;
+          Array.prototype.forEach.call(m.element.children, function(entry) {
+            if (entry.textContent === label) entry.click();
+          });
+        });
+      },
+    };
+    FixedGLUT.tell('start', 0);
     // Control stays with the browser's event loop, as GLUT's never returns.
     throw 'unwind';
   },
@@ -257,11 +395,14 @@ var LibraryFixedGLUT = {
     entry.setAttribute('role', 'menuitem');
     entry.textContent = FixedGL.readString(label);
     // A click, a tap or the keyboard chooses; so does releasing the button
-    // that opened the menu over the entry, as on the desktop.
+    // or lifting the finger that opened the menu over the entry, as on the
+    // desktop.
     entry.addEventListener('click', function() { FixedGLUT.choose(m, value); });
-    entry.addEventListener('mouseup', function(e) {
-      if (e.button !== 0) FixedGLUT.choose(m, value);
-    });
+    var release = function(e) {
+      if (FixedGLUT.openerReleased(e) && FixedGLUT.openMenu === m) FixedGLUT.choose(m, value);
+    };
+    entry.addEventListener('pointerup', release);
+    entry.addEventListener('pointermove', release);
     m.element.appendChild(entry);
   },
   glutAttachMenu: function(button) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "path/path.h"
@@ -392,3 +393,189 @@ TEST(FindNextStep, AgreesWithThePlainTranscriptionOnRandomWorlds)
 }
 
 }  // namespace
+
+// --- the whole plan and the cheapest route ----------------------------------------
+
+namespace {
+
+bool mayEnter(Cell c)
+{
+    return world.walkable[c.x][c.z] || (world.fogOfWar && world.fogged[c.x][c.z]);
+}
+
+bool passesCorner(Cell from, Cell to)
+{
+    return world.walkable[from.x][to.z] || world.walkable[to.x][from.z];
+}
+
+int stepCost(Cell from, Cell to)
+{
+    return (from.x == to.x || from.z == to.z) ? STRAIGHT : DIAGONAL;
+}
+
+// planRoute against findNextStep for one pair: the same first step, a route
+// the search's own moves allow that ends on the target, costed as its steps
+// add up, and every cell of it closed. Returns the plan for further checks.
+const Plan& checkPlan(Cell seeker, Cell target)
+{
+    static Plan plan;
+    World before;
+    copyRecord(before, world);
+    Cell next = findNextStep(seeker, target);
+    planRoute(seeker, target, plan);
+    EXPECT_TRUE(sameAsWorld(before));
+    if (seeker == target) {
+        EXPECT_TRUE(plan.reachable);
+        EXPECT_EQ(0, plan.steps);
+        EXPECT_EQ(0, plan.cost);
+        return plan;
+    }
+    EXPECT_EQ(next != seeker, plan.reachable);
+    EXPECT_TRUE(plan.closed[target.x][target.z]);
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            if (plan.closed[x][z] && !(Cell{x, z} == target)) {
+                EXPECT_TRUE(mayEnter(Cell{x, z}) || (Cell{x, z} == seeker)) << x << "," << z;
+            }
+    if (!plan.reachable) {
+        EXPECT_EQ(0, plan.steps);
+        return plan;
+    }
+    EXPECT_TRUE(plan.closed[seeker.x][seeker.z]);
+    EXPECT_GE(plan.steps, 1);
+    EXPECT_EQ(next, plan.route[0]);
+    EXPECT_EQ(target, plan.route[plan.steps - 1]);
+    Cell from = seeker;
+    int cost = 0;
+    for (int i = 0; i < plan.steps; ++i) {
+        Cell c = plan.route[i];
+        EXPECT_TRUE(withinOne(c, from) && !(c == from)) << "route cell " << i;
+        EXPECT_TRUE(i == plan.steps - 1 || mayEnter(c)) << "route cell " << i;
+        EXPECT_TRUE(passesCorner(from, c)) << "route cell " << i;
+        EXPECT_TRUE(plan.closed[c.x][c.z]) << "route cell " << i;
+        cost += stepCost(from, c);
+        from = c;
+    }
+    EXPECT_EQ(cost, plan.cost);
+    return plan;
+}
+
+// The cheapest route put plainly: costs relaxed over every move until nothing
+// changes, a pair (cost, steps) per cell, no ordering of any kind.
+Shortest plainShortest(Cell seeker, Cell target)
+{
+    constexpr int NONE = 1 << 30;
+    int cost[GRID_SIZE][GRID_SIZE], steps[GRID_SIZE][GRID_SIZE];
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            cost[x][z] = steps[x][z] = NONE;
+    cost[target.x][target.z] = steps[target.x][target.z] = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int x = 0; x < GRID_SIZE; ++x)
+            for (int z = 0; z < GRID_SIZE; ++z) {
+                if (cost[x][z] == NONE)
+                    continue;
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, LAST_CELL); ++nx)
+                    for (int nz = std::max(z - 1, 0); nz <= std::min(z + 1, LAST_CELL); ++nz) {
+                        Cell c{x, z}, n{nx, nz};
+                        if (n == c || !world.walkable[nx][nz] || !passesCorner(c, n))
+                            continue;
+                        int nc = cost[x][z] + stepCost(c, n), ns = steps[x][z] + 1;
+                        if (nc < cost[nx][nz] || (nc == cost[nx][nz] && ns < steps[nx][nz])) {
+                            cost[nx][nz] = nc;
+                            steps[nx][nz] = ns;
+                            changed = true;
+                        }
+                    }
+            }
+    }
+    if (seeker == target)
+        return Shortest{true, 0, 0};
+    if (cost[seeker.x][seeker.z] == NONE)
+        return Shortest{false, 0, 0};
+    return Shortest{true, steps[seeker.x][seeker.z], cost[seeker.x][seeker.z]};
+}
+
+}  // namespace
+
+TEST(PlanRoute, WorkedCasesStepLikeFindNextStepAlongAValidRoute)
+{
+    for (const WorkedCase& c : WORKED_CASES) {
+        SCOPED_TRACE(c.name);
+        buildWorkedWorld(c, c.fog);
+        Cell seeker = c.seeker;
+        for (size_t step = 0; step < c.walk.size(); ++step) {
+            const Plan& plan = checkPlan(seeker, c.target);
+            if (plan.steps > 0) {
+                ASSERT_EQ(c.walk[step], plan.route[0]) << "step " << step;
+            }
+            seeker = findNextStep(seeker, c.target);
+        }
+    }
+}
+
+// Routes the worked cases spell out whole, and their costs.
+TEST(PlanRoute, WholeRoutesOfWorkedCases)
+{
+    struct Whole {
+        const char* name;
+        std::vector<Cell> route;
+        int cost;
+    };
+    const Whole WHOLE[] = {
+        {"3 straight walk", {{3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}}, 6 * STRAIGHT},
+        {"4 squeeze refused", {{2, 4}, {3, 5}, {4, 4}}, 3 * DIAGONAL},
+        {"9 wall across the grid", {}, 0},
+    };
+    for (const Whole& w : WHOLE) {
+        SCOPED_TRACE(w.name);
+        const WorkedCase& c = *std::find_if(std::begin(WORKED_CASES), std::end(WORKED_CASES),
+                                            [&](const WorkedCase& k) { return std::string(k.name) == w.name; });
+        buildWorkedWorld(c, c.fog);
+        const Plan& plan = checkPlan(c.seeker, c.target);
+        EXPECT_EQ(!w.route.empty(), plan.reachable);
+        ASSERT_EQ(static_cast<int>(w.route.size()), plan.steps);
+        for (int i = 0; i < plan.steps; ++i)
+            EXPECT_EQ(w.route[static_cast<size_t>(i)], plan.route[i]) << "route cell " << i;
+        EXPECT_EQ(w.cost, plan.cost);
+    }
+}
+
+// The same random worlds as findNextStep's comparison: the plan must agree
+// with it everywhere, and the cheapest route with the plain relaxation. With
+// fog of war off both search the same moves, so the plan can cost more than
+// the cheapest route, never less.
+TEST(PlanRoute, AgreesWithFindNextStepAndTheCheapestRouteOnRandomWorlds)
+{
+    std::mt19937 rng(7654321);
+    int dearer = 0, longRoutes = 0, unreachable = 0;
+    constexpr int WORLDS = RANDOM_WORLDS / 4;
+    for (int w = 0; w < WORLDS; ++w) {
+        randomTerrain(rng);
+        for (int p = 0; p < PAIRS_PER_WORLD; ++p) {
+            PairKind kind = (PairKind)(rng() % (unsigned)PairKind::Count);
+            Cell seeker, target;
+            randomPair(rng, kind, seeker, target);
+            SCOPED_TRACE(::testing::Message() << "world " << w << ", pair " << p);
+            const Plan& plan = checkPlan(seeker, target);
+            if (::testing::Test::HasFailure())
+                return;
+            Shortest got = shortestRoute(seeker, target), want = plainShortest(seeker, target);
+            ASSERT_EQ(want.reachable, got.reachable);
+            ASSERT_EQ(want.cost, got.cost);
+            ASSERT_EQ(want.steps, got.steps);
+            if (!world.fogOfWar && world.walkable[seeker.x][seeker.z]) {
+                ASSERT_EQ(plan.reachable, got.reachable);
+                ASSERT_LE(got.cost, plan.cost);
+                dearer += plan.cost > got.cost;
+            }
+            longRoutes += plan.steps > GRID_SIZE;
+            unreachable += !plan.reachable;
+        }
+    }
+    // The worlds must hold dearer plans, long detours and cut-off targets.
+    EXPECT_GT(dearer, 0);
+    EXPECT_GT(longRoutes, WORLDS / 50);
+    EXPECT_GT(unreachable, WORLDS / 10);
+}

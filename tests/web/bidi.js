@@ -4,7 +4,7 @@
 // Node.js from Debian 12 on can load, where a WebSocket of Node's own needs
 // Node 22 or an experimental switch.
 'use strict';
-const {spawn} = require('child_process');
+const {execFile, spawn} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const WebSocket = require('/usr/share/nodejs/ws');
@@ -27,6 +27,15 @@ const LISTENING = /WebDriver BiDi listening on (ws:\/\/[\d.]+:\d+)/;
 const START_LIMIT_MS = 60000;
 const COMMAND_LIMIT_MS = 120000;
 const QUIT_LIMIT_MS = 10000;
+// The window is given the keyboard focus as a window manager gives it to a
+// window a person clicks: by a click of the X server's pointer on its blank
+// page, which is then moved off the window. Without the focus (on a private
+// X server there is no window manager to give it), Firefox matches no
+// :focus, so no focus ring shows, and it activates no button on Enter or
+// Space (measured: the keys reach the button, no click follows).
+const XDOTOOL = '/usr/bin/xdotool';
+const FOCUS_LIMIT_MS = 10000;
+const POLL_MS = 50;
 
 // The page's functions run with their arguments from JSON and answer in
 // JSON, so values cross the socket as in the W3C drivers, without BiDi's
@@ -117,6 +126,26 @@ function connect(url, onEvent) {
   });
 }
 
+// One xdotool command; resolves to what it printed.
+const xdotool = (...args) => new Promise((done, fail) =>
+  execFile(XDOTOOL, args.map(String), {timeout: FOCUS_LIMIT_MS},
+           (e, out) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done(out.trim()))));
+
+// Resolves once the page, asked by HASFOCUS, says its window has the focus.
+async function focusWindow(firefox, hasFocus) {
+  const window = (await xdotool('search', '--sync', '--onlyvisible', '--pid', firefox.pid)).split('\n')[0];
+  const [width, height] = (await xdotool('getwindowgeometry', '--shell', window)).match(/WIDTH=(\d+)\nHEIGHT=(\d+)/)
+    .slice(1).map(Number);
+  const [screenWidth, screenHeight] = (await xdotool('getdisplaygeometry')).split(' ').map(Number);
+  await xdotool('mousemove', '--window', window, '--sync', width >> 1, height >> 1, 'click', 1,
+                'mousemove', screenWidth - 1, screenHeight - 1);
+  const deadline = Date.now() + FOCUS_LIMIT_MS;
+  while (!(await hasFocus())) {
+    if (Date.now() > deadline) throw new Error(`the Firefox window took no keyboard focus within ${FOCUS_LIMIT_MS} ms`);
+    await new Promise((done) => setTimeout(done, POLL_MS));
+  }
+}
+
 async function startFirefox(profile, viewport) {
   const {firefox, url} = await launch(profile, viewport);
   const log = [];
@@ -147,6 +176,7 @@ async function startFirefox(profile, viewport) {
       return JSON.parse(answer.result.value);
     };
     const execute = (script, ...args) => call(syncCall(script), args);
+    await focusWindow(firefox, () => execute('return document.hasFocus();'));
     const actions = (sources) => bidi.send('input.performActions', {context, actions: sources});
     // An element is its selector and place among the matches: BiDi's own
     // references would need its typed values.
@@ -177,7 +207,6 @@ async function startFirefox(profile, viewport) {
         if (all.length === 0) throw new Error(`no element matches ${selector}`);
         return all[0];
       },
-      findAll,
       rect,
       text: (element) => execute('return document.querySelectorAll(arguments[0])[arguments[1]].innerText;',
                                  element.selector, element.index),

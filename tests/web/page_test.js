@@ -150,7 +150,8 @@ let prelude = '';
 function clockPrelude() {
   return `(() => {
     const realNow = Date.now, start = realNow();
-    window.testClock = {startMs: ${Number(options.second)} * 1000};
+    window.testClock = {startMs: (Number(new URLSearchParams(location.search).get('clock')) ||
+                              ${Number(options.second)}) * 1000};
     Date.now = () => window.testClock.startMs + (realNow() - start) * ${Number(options['clock-rate'])};
   })();`;
 }
@@ -228,10 +229,11 @@ function pollPage(expression, limitMs) {
     })();`, limitMs);
 }
 
-// The page, loaded afresh at the test's clock second; resolves once a frame
-// is on the canvas. Returns the canvas's place in the viewport.
-async function openPage(variant) {
-  await browser.navigate(`${origin}/${variant}/index.html`);
+// The page, loaded afresh at the test's clock second (or the one named by
+// ?clock= in ADDRESS); resolves once a frame is on the canvas. Returns the
+// canvas's place in the viewport.
+async function openPage(variant, address = 'index.html') {
+  await browser.navigate(`${origin}/${variant}/${address}`);
   const loaded = await pollPage('return window.Module && Module.calledRun ? true : null;', LOAD_LIMIT_MS);
   if (!loaded) throw new Error(`${variant}: the program did not start within ${LOAD_LIMIT_MS} ms`);
   await nextFrames();
@@ -247,8 +249,18 @@ function nextFrames() {
 
 // What the canvas shows, decoded; kept as FILE in the output folder when named.
 async function canvasPicture(file) {
+  // The page's words stand above the canvas on a narrow screen, and a
+  // focused control below it scrolls it up: the canvas is brought to the top
+  // of the view for the picture, so that all of it shows, and the page is
+  // put back where it was, where the test clicks. (Firefox scrolls to an
+  // element it was asked to bring into view again after the page's next
+  // changes, whatever was scrolled meanwhile: the page is scrolled instead.)
+  const scrolled = await browser.execute(`const y = scrollY, r = document.querySelector('canvas').getBoundingClientRect();
+    if (r.top < 0 || r.bottom > innerHeight) scrollBy(0, r.top);
+    return y;`);
   await nextFrames();
   const png = await browser.screenshot(await browser.find('canvas'));
+  await browser.execute('scrollTo(0, arguments[0]);', scrolled);
   if (file) fs.writeFileSync(path.join(options.out, file), png);
   return decodePng(png);
 }
@@ -391,9 +403,11 @@ async function openEntry(label) {
     MENU_LIMIT_MS);
   if (labels === null) throw new Error(`no menu showed within ${MENU_LIMIT_MS} ms`);
   if (!same(labels, MENU_LABELS)) throw new Error(`the menu shows ${JSON.stringify(labels)}`);
-  const entries = await browser.findAll('[role=menu]:not([hidden]) [role=menuitem]');
-  const r = await browser.rect(entries[MENU_LABELS.indexOf(label)]);
-  return [r.x + r.width / 2, r.y + r.height / 2];
+  // The menu stands in the view, wherever the page is scrolled: its place
+  // is the view's, as the input's is, where a driver's rect is the page's.
+  return browser.execute(`const e = document.querySelectorAll('[role=menu]:not([hidden]) [role=menuitem]')[arguments[0]];
+    const r = e.getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2];`, MENU_LABELS.indexOf(label));
 }
 
 const boxesOf = (s) => s.cells.map((c) => c & 1);
@@ -506,7 +520,8 @@ async function testPictures() {
 // The page as it ships, in one file opened from disk: the desktop's picture,
 // a step on a click, no request of its own and nothing for tests in it.
 async function testOneFile() {
-  // The shipped file with the test's prelude before its own scripts.
+  // A copy beside the test's output, with the test's clock in front, as
+  // the server puts it in front of every page it serves.
   const file = path.join(options.out, 'fogseek.html');
   fs.writeFileSync(file, withPrelude(fs.readFileSync(path.join(options.shipped, 'fogseek.html'))));
   await browser.navigate(pathToFileURL(file).href);
@@ -639,6 +654,387 @@ async function testLostContext() {
   await collectLog('lost-context');
 }
 
+// --- the page that teaches ------------------------------------------------------
+
+const KEY = {tab: '\uE004', enter: '\uE007', space: ' ', right: '\uE014', pageDown: '\uE00F'};
+// Keys go through the driver in every engine, also in WebKitGTK, whose
+// mouse and wheel come from the X server instead.
+const keys = (...values) => {
+  const sources = [{type: 'key', id: 'keyboard', actions:
+    values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])}];
+  return browser.engine === 'webkit' ? browser.call('POST', '/actions', {actions: sources}) : browser.actions(sources);
+};
+// Sizes, densities and phones are emulated through Chromium's DevTools.
+const EMULATION_MISSING = "the engine's driver cannot set the page's density or a phone's size and touch " +
+  '(Chromium does it through its DevTools protocol)';
+// The X server's wheel turns whole notches only.
+const SMALL_DELTAS_MISSING = "its wheel input comes from the X server, whose wheel buttons turn whole notches; " +
+  'small deltas are sent only by the other engines';
+const NUMBER_IDS = ['steps-taken', 'route-steps', 'route-cost', 'shortest-steps', 'shortest-cost', 'replans'];
+const ROUTE_RGB = [242, 161, 0];
+const ROUTE_TOLERANCE = 24;
+const PLAN_STEP_LIMIT = 45;
+// Phone sizes, and the laptop size of the page's screenshot.
+const PHONES = [{width: 390, height: 844}, {width: 360, height: 640}];
+const LAPTOP = {width: 1366, height: 768};
+const PHONE_PIXEL_RATIO = 3;
+const MAX_PIXEL_RATIO = 2;
+const MIN_TEXT_PX = 16;
+const MIN_CONTROL_PX = 44;
+// Wheel figures: a trackpad's run of small deltas, and one mouse notch.
+const TRACKPAD_EVENTS = 40, TRACKPAD_DELTA_PX = 3, TRACKPAD_MOST_STEPS = 2;
+const MOUSE_NOTCHES_PX = [100, 120];
+const DAY_S = 86400;
+// Drawn at twice the pixels, the textures (filtered linearly, with no
+// smaller copies) are sampled at four places a pixel where the desktop
+// samples one, and the edges of the crates cover a pixel in part: where a
+// texture is shrunk most, at the back of the world, and along the edges, the
+// halved picture differs a little. Measured: 94% of pixels within the 1x
+// test's 4, 96.9% within 8, 98.6% within 16.
+const DENSITY_TOLERANCE = 8;
+
+// What the page shows of the plan: its numbers as text, the route and the
+// closed cells the map drew, and the world beneath through the probe.
+async function planShown() {
+  const shown = await browser.execute(`
+    const ids = arguments[0], map = document.getElementById('map'), numbers = {};
+    for (const id of ids) numbers[id] = document.getElementById(id).textContent;
+    return {numbers, route: JSON.parse(map.dataset.route), closed: JSON.parse(map.dataset.closed),
+            planState: document.getElementById('plan-state').textContent};`, NUMBER_IDS);
+  return Object.assign(shown, await worldState());
+}
+
+// The map's pixel at the centre of cell [x, z], as its drawing holds it
+// (far cells on top, z falling to the right): read from the map canvas
+// itself, so that it is the same in every engine, scrolled or not.
+function mapPixel([x, z]) {
+  return browser.execute(`
+    const [x, z, size] = arguments, map = document.getElementById('map'), cell = map.width / size;
+    // Copied to a canvas of its own, read once: the map itself is never read
+    // back, which the browser would note in its log.
+    const probe = document.createElement('canvas');
+    probe.width = probe.height = 1;
+    const g = probe.getContext('2d');
+    g.drawImage(map, Math.floor((size - 1 - z) * cell + cell / 2), Math.floor(x * cell + cell / 2), 1, 1, 0, 0, 1, 1);
+    const data = g.getImageData(0, 0, 1, 1).data;
+    return [data[0], data[1], data[2]];`, x, z, GRID_SIZE);
+}
+
+// A route crossing no box is one the seeker could really walk, so the
+// cheapest route costs no more than it.
+const crossesBox = (s, route) => route.some(([x, z]) => (s.cells[x * GRID_SIZE + z] & 1) === 0);
+
+// In worlds at fixed seconds, with fog of war off and on: after every step
+// the seeker stands where the map showed its next step; the counts follow
+// the walk; the closed cells hold the route; the cheapest route is no dearer.
+async function testPlan() {
+  const worlds = [{second: Number(options.second), fog: false}, {second: Number(options.second), fog: true},
+                  {second: Number(options.second) + DAY_S, fog: true}];
+  const figures = [];
+  let totalReplans = 0;
+  for (const w of worlds) {
+    await browser.navigate('about:blank');
+    const page = await openPage('usual', `index.html#second=${w.second}`);
+    if (w.fog) await browser.execute("document.querySelector('[data-entry=\"Fog Of War\"]').click();");
+    let s = await planShown();
+    const name = `second ${w.second}, fog ${w.fog ? 'on' : 'off'}`;
+    let replans = 0, steps = 0, arrived = false, faults = [], routePixelsOk = true;
+    for (let i = 0; i < PLAN_STEP_LIMIT && !arrived; ++i) {
+      const onTarget = same(seekerOf(s), targetOf(s));
+      if ((s.numbers['route-steps'] === '0') !== onTarget) faults.push(`step ${i}: route-steps ${s.numbers['route-steps']} on target ${onTarget}`);
+      if (!s.route.every((c) => s.closed.some((k) => same(k, c)))) faults.push(`step ${i}: a route cell is not closed`);
+      const cost = Number(s.numbers['route-cost']), cheapest = Number(s.numbers['shortest-cost']);
+      if ((!w.fog || !crossesBox(s, s.route)) && s.route.length && !(cheapest <= cost))
+        faults.push(`step ${i}: shortest cost ${cheapest} above the route's ${cost}`);
+      if (s.route.length && i < 3) {
+        const rgb = await mapPixel(s.route[0]);
+        routePixelsOk = routePixelsOk && rgb.every((c, k) => Math.abs(c - ROUTE_RGB[k]) <= ROUTE_TOLERANCE);
+      }
+      const [x, y] = centre(page);
+      await click(x, y, LEFT);
+      const after = await planShown();
+      if (onTarget) {
+        arrived = true;
+        if (!same(seekerOf(after), seekerOf(s)) || after.numbers['steps-taken'] !== s.numbers['steps-taken'])
+          faults.push('a click on the target took a step');
+      } else if (s.route.length === 0) {
+        if (!same(seekerOf(after), seekerOf(s))) faults.push(`step ${i}: moved without a route`);
+        break;
+      } else {
+        ++steps;
+        if (!same(seekerOf(after), s.route[0])) faults.push(`step ${i}: the seeker went to ${seekerOf(after)}, the map showed ${s.route[0]}`);
+        if (!same(after.route, s.route.slice(1))) ++replans;
+        if (Number(after.numbers['steps-taken']) !== steps) faults.push(`step ${i}: steps-taken ${after.numbers['steps-taken']}, walked ${steps}`);
+        if (Number(after.numbers.replans) !== replans) faults.push(`step ${i}: replans ${after.numbers.replans}, counted ${replans}`);
+      }
+      s = after;
+    }
+    figures.push(`${name}: ${steps} steps, ${replans} replans, ${arrived ? 'arrived' : 'did not arrive'}`);
+    totalReplans += replans;
+    check(`the map's plan against the walk (${name}: ${steps} steps, ${replans} replans)`,
+          faults.length === 0 && arrived && routePixelsOk, faults.join('; ') || (routePixelsOk ? 'never arrived' : 'the map does not draw the next step as route'));
+    await collectLog(page.variant);
+  }
+  console.log(`plan: ${figures.join('; ')}`);
+  check('the walks replanned at least once, so the count was put to the test', totalReplans > 0);
+}
+
+const seekerMoved = async (before) => !same(seekerOf(await worldState()), seekerOf(before));
+const stepsTaken = () => browser.execute("return Number(document.getElementById('steps-taken').textContent);");
+const focused = () => browser.execute('const e = document.activeElement; return e ? (e.id || e.textContent) : null;');
+
+// Tab reaches every control with a visible focus; the step keys each take
+// one step; the menu buttons do what the menu does.
+async function testKeyboard() {
+  const page = await openPage('usual');
+  await browser.execute('document.activeElement.blur();');
+  const reached = [];
+  for (let i = 0; i < 5; ++i) {
+    await keys(KEY.tab);
+    reached.push(await browser.execute(`const e = document.activeElement;
+      return [e.id || e.textContent, getComputedStyle(e).outlineStyle !== 'none'];`));
+  }
+  const wanted = ['step'].concat(MENU_LABELS);
+  check('Tab reaches "Step" and each menu button, each with a visible focus',
+        same(reached.slice(0, 4).map((r) => r[0]), wanted) && reached.slice(0, 4).every((r) => r[1]),
+        JSON.stringify(reached));
+  for (const [name, key] of [['Space', KEY.space], ['Enter', KEY.enter], ['the right arrow', KEY.right], ['Page Down', KEY.pageDown]]) {
+    await browser.execute('document.activeElement.blur();');
+    const before = await worldState(), taken = await stepsTaken();
+    const next = await browser.execute("return JSON.parse(document.getElementById('map').dataset.route)[0];");
+    await keys(key);
+    const after = await worldState();
+    check(`${name} takes exactly one step`, same(seekerOf(after), next) && (await stepsTaken()) === taken + 1,
+          `from ${seekerOf(before)} to ${seekerOf(after)}, the plan's next ${next}`);
+  }
+  await browser.execute("document.getElementById('step').focus();");
+  const taken = await stepsTaken();
+  await keys(KEY.space);
+  check('Space on the focused "Step" button takes one step, not two', (await stepsTaken()) === taken + 1);
+  for (const entry of ENTRIES) {
+    if (entry.prepare) await entry.prepare();
+    const before = await worldState(), pictureBefore = await canvasPicture();
+    await browser.execute('document.querySelector(`[data-entry="${arguments[0]}"]`).focus();', entry.label);
+    await keys(KEY.enter);
+    const after = await worldState(), pictureAfter = await canvasPicture();
+    check(`the "${entry.label}" button, pressed with Enter, does what the menu does`,
+          entry.judge(before, after, pictureBefore, pictureAfter));
+  }
+  await collectLog(page.variant);
+}
+
+// One step per notch, whatever the unit; a trackpad's small deltas add up.
+async function testWheel() {
+  const page = await openPage('usual');
+  const [x, y] = centre(page);
+  const figures = [];
+  const stepsOf = async (act) => {
+    const before = await stepsTaken();
+    await act();
+    return (await stepsTaken()) - before;
+  };
+  const scroll = (delta) => ({type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY: delta,
+                               origin: 'viewport', duration: 0});
+  const trackpad = `${TRACKPAD_EVENTS} wheel events of ${TRACKPAD_DELTA_PX} px take at most ${TRACKPAD_MOST_STEPS} steps`;
+  if (browser.engine === 'webkit') {
+    notApplicableHere(trackpad, SMALL_DELTAS_MISSING);
+  } else {
+    const run = await stepsOf(() => browser.actions([{type: 'wheel', id: 'wheel', actions:
+      Array.from({length: TRACKPAD_EVENTS}, () => scroll(TRACKPAD_DELTA_PX))}]));
+    figures.push(`${TRACKPAD_EVENTS} x ${TRACKPAD_DELTA_PX} px: ${run} steps`);
+    check(`${trackpad} (${run})`, run <= TRACKPAD_MOST_STEPS);
+  }
+  for (const notch of MOUSE_NOTCHES_PX) {
+    const n = await stepsOf(() => browser.actions([wheel(x, y, notch)]));
+    figures.push(`one ${notch} px notch: ${n}`);
+    check(`one wheel notch of ${notch} px takes exactly one step (${n})`, n === 1);
+  }
+  // Lines and pages cannot be asked of the driver: the page gets such events
+  // from script, as a browser that reports them would send them.
+  for (const [unit, mode, delta] of [['three lines', 1, 3], ['one page', 2, 1]]) {
+    const n = await stepsOf(() => browser.execute(`
+      const c = document.getElementById('window'), r = c.getBoundingClientRect();
+      c.dispatchEvent(new WheelEvent('wheel', {deltaY: arguments[1], deltaMode: arguments[0], cancelable: true,
+        bubbles: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2}));`, mode, delta));
+    figures.push(`${unit}: ${n}`);
+    check(`a wheel event of ${unit} takes exactly one step (${n})`, n === 1);
+  }
+  console.log(`wheel in ${browser.name} ${browser.version}: ${figures.join('; ')}`);
+  await collectLog(page.variant);
+}
+
+// The page at a size: the viewport, the screen's density and touch.
+function emulate(width, height, ratio, mobile) {
+  return browser.cdp('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
+}
+
+// The whole page as one picture, the viewport stretched to its height.
+async function pageShot(file, width, height, ratio, mobile) {
+  const full = await browser.execute('return document.documentElement.scrollHeight;');
+  await emulate(width, Math.max(height, full), ratio, mobile);
+  await nextFrames();
+  fs.writeFileSync(path.join(options.out, file), Buffer.from(await browser.call('GET', '/screenshot'), 'base64'));
+  await emulate(width, height, ratio, mobile);
+}
+
+// Layout faults a person on a small screen would meet, as a list.
+function layoutFaults() {
+  return browser.execute(`
+    const [minText, minControl] = arguments, faults = [], root = document.documentElement;
+    if (root.scrollWidth > root.clientWidth) faults.push('scrolls sideways: ' + root.scrollWidth + ' > ' + root.clientWidth);
+    const canvas = document.getElementById('window').getBoundingClientRect();
+    if (Math.abs(canvas.width - root.clientWidth) > 1 || Math.abs(canvas.height - canvas.width * 3 / 4) > 1)
+      faults.push('canvas ' + canvas.width + 'x' + canvas.height + ' in ' + root.clientWidth);
+    const map = document.getElementById('map').getBoundingClientRect();
+    if (!(map.width > 0 && map.top >= canvas.bottom)) faults.push('the map is not below the canvas');
+    for (const e of document.querySelectorAll('body *')) {
+      const text = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      if (text && e.getClientRects().length && parseFloat(getComputedStyle(e).fontSize) < minText)
+        faults.push('small text: ' + e.textContent.trim().slice(0, 30));
+    }
+    const controls = [...document.querySelectorAll('button, input:not([type=checkbox]), .switch')];
+    for (const e of controls) {
+      const r = e.getBoundingClientRect();
+      if (r.width && Math.min(r.width, r.height) < minControl) faults.push('small control: ' + (e.id || e.textContent.trim()));
+    }
+    return faults;`, MIN_TEXT_PX, MIN_CONTROL_PX);
+}
+
+async function testPhones() {
+  if (!browser.cdp || browser.engine !== 'chromium') {
+    notApplicableHere('phone sizes, touch and the screenshots of the whole page', EMULATION_MISSING);
+    return;
+  }
+  for (const phone of PHONES) {
+    const size = `${phone.width} by ${phone.height}`;
+    await emulate(phone.width, phone.height, PHONE_PIXEL_RATIO, true);
+    const page = await openPage('usual');
+    const faults = await layoutFaults();
+    check(`at ${size}: no sideways scroll, a full-width 4:3 canvas, the map below, text and controls large enough`,
+          faults.length === 0, faults.join('; '));
+    const buffer = await browser.execute(`const c = document.getElementById('window');
+      return [c.width, c.getBoundingClientRect().width];`);
+    check(`at ${size} and density ${PHONE_PIXEL_RATIO}: the drawing buffer is ${MAX_PIXEL_RATIO} times the canvas`,
+          Math.abs(buffer[0] - buffer[1] * MAX_PIXEL_RATIO) <= MAX_PIXEL_RATIO, JSON.stringify(buffer));
+    // A long press at the right edge of the canvas, in the middle of its height.
+    const y = page.box.y + page.box.height / 2, x = page.box.x + page.box.width - 4;
+    await browser.touchStart(x, y);
+    await new Promise((done) => setTimeout(done, LONG_PRESS_HOLD_MS));
+    await browser.touchEnd();
+    const menu = await browser.execute(`const m = document.querySelector('[role=menu]:not([hidden])');
+      if (!m) return null;
+      const r = m.getBoundingClientRect(), small = [...m.children].some((e) => e.getBoundingClientRect().height < arguments[0]);
+      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight, small};`,
+      MIN_CONTROL_PX);
+    check(`at ${size}: the menu opened by a long press at the right edge lies inside the page, entries large enough`,
+          menu !== null && menu.left >= 0 && menu.top >= 0 && menu.right <= menu.width &&
+          menu.bottom <= menu.height && !menu.small, JSON.stringify(menu));
+    await keys('\uE00C');
+    // At density 1: a whole phone page at 3 takes the renderer too long.
+    await pageShot(`page-phone-${phone.width}.png`, phone.width, phone.height, 1, true);
+    await collectLog(page.variant);
+  }
+  await emulate(LAPTOP.width, LAPTOP.height, 1, false);
+  const page = await openPage('usual');
+  const beside = await browser.execute(`const c = document.getElementById('window').getBoundingClientRect(),
+    m = document.getElementById('map').getBoundingClientRect(); return m.left >= c.right && m.top < c.bottom;`);
+  check(`at ${LAPTOP.width} by ${LAPTOP.height}: the map stands beside the canvas`, beside === true);
+  await pageShot('page-laptop.png', LAPTOP.width, LAPTOP.height, 1, false);
+  await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
+  await collectLog(page.variant);
+}
+
+// Each 2 by 2 block of a picture as one pixel, its mean.
+function halve(picture) {
+  const width = picture.width >> 1, height = picture.height >> 1, rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x)
+      for (let k = 0; k < 3; ++k) {
+        let sum = 0;
+        for (const [dx, dy] of [[0, 0], [1, 0], [0, 1], [1, 1]])
+          sum += picture.rgb[((2 * y + dy) * picture.width + 2 * x + dx) * 3 + k];
+        rgb[(y * width + x) * 3 + k] = Math.round(sum / 4);
+      }
+  return {width, height, rgb};
+}
+
+// At density 2 the canvas draws twice as many pixels each way, and the
+// picture, halved, is still the desktop's.
+async function testDensity() {
+  if (!browser.cdp || browser.engine !== 'chromium') {
+    notApplicableHere('a canvas at density 2', EMULATION_MISSING);
+    return;
+  }
+  await emulate(1000, 750, MAX_PIXEL_RATIO, false);
+  // A scrollbar beside the page leaves the centred canvas at x = 92.5: the
+  // browser draws it from 93, the element's screenshot starts at 92.5, one
+  // device pixel early, and the halved picture would be judged half a pixel
+  // to the side (measured: 81% of pixels within 4, against 94% in place).
+  // Phones' scrollbars float over the page, as here.
+  await browser.cdp('Emulation.setScrollbarsHidden', {hidden: true});
+  const page = await openPage('usual');
+  const buffer = await browser.execute(`const c = document.getElementById('window'), r = c.getBoundingClientRect();
+    return [c.width, c.height, r.width, r.height];`);
+  check('at density 2 the drawing buffer is twice the canvas shown',
+        buffer[0] === 2 * buffer[2] && buffer[1] === 2 * buffer[3], JSON.stringify(buffer));
+  const shot = await canvasPicture('page-density-2.png');
+  const share = agreement(halve(shot), readPpm(options.desktop), pawnMasks(), DENSITY_TOLERANCE);
+  check(`at density 2 the picture, halved, is the desktop's (${(share * 100).toFixed(2)}% of pixels within ` +
+        `${DENSITY_TOLERANCE} per channel)`,
+        share >= PICTURE_AGREEMENT_GOAL);
+  await browser.cdp('Emulation.setScrollbarsHidden', {hidden: false});
+  await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
+  await collectLog(page.variant);
+}
+
+// The world named in the address, whatever the clock says; and the address
+// that "Share this world" gives brings back the world on screen.
+async function testShare() {
+  const second = Number(options.second);
+  await browser.navigate('about:blank');
+  let page = await openPage('usual', `index.html?clock=${second + DAY_S}#second=${second}`);
+  const state = await worldState();
+  check('an address naming a second gives the desktop\'s world at that second, whatever the clock',
+        same(seekerOf(state), walk[0].seeker) && same(targetOf(state), walk[0].target),
+        `page ${seekerOf(state)} / ${targetOf(state)}`);
+  const share = agreement(await canvasPicture(), readPpm(options.desktop), pawnMasks(), PICTURE_TOLERANCE);
+  check(`an address naming a second gives the desktop's picture (${(share * 100).toFixed(2)}% of pixels agree)`,
+        share >= PICTURE_AGREEMENT_GOAL);
+  await collectLog(page.variant);
+
+  const address = async () => {
+    await browser.execute("document.getElementById('share').click();");
+    return browser.execute("return document.getElementById('share-address').value;");
+  };
+  const reopen = async (shared, clock) => {
+    await browser.navigate('about:blank');
+    const url = new URL(shared);
+    url.searchParams.set('clock', clock);
+    const [, variant, file] = url.pathname.split('/');
+    return openPage(variant, file + url.search + url.hash);
+  };
+  await browser.navigate('about:blank');
+  page = await openPage('usual', `index.html?clock=${second + 2 * DAY_S}`);
+  const started = await worldState();
+  const first = await address();
+  check('"Share this world" names the second the page started in', first.endsWith(`#second=${second + 2 * DAY_S}`), first);
+  await reopen(first, second + 3 * DAY_S);
+  check('the shared address rebuilds the world the page started in', same(await worldState(), started));
+  await browser.execute('window.testClock.startMs += arguments[0] * 1000;', CLOCK_JUMP_S);
+  await browser.execute("document.querySelector('[data-entry=\"Reset Terrain\"]').click();");
+  const rebuilt = await worldState(), second2 = await address();
+  await reopen(second2, second + 4 * DAY_S);
+  const again = await worldState();
+  // A start opens the cells its pawns stand on, and the reset those of the
+  // pawns before it: elsewhere the crates are the same.
+  const open = [seekerOf(rebuilt), targetOf(rebuilt), seekerOf(again), targetOf(again), [0, 0]]
+    .map(([x, z]) => x * GRID_SIZE + z);
+  const differ = boxesOf(rebuilt).filter((b, i) => !open.includes(i) && b !== boxesOf(again)[i]).length;
+  check(`after "Reset Terrain" the shared address rebuilds its crates (${second2.replace(/.*#/, '#')})`,
+        /#second=\d+$/.test(second2) && second2 !== first && differ === 0, `${differ} cells differ`);
+  await collectLog(page.variant);
+}
+
 async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
@@ -650,7 +1046,8 @@ async function main() {
     console.log(`browser: ${browser.name} ${browser.version}`);
     prelude = clockPrelude() + browser.pagePrelude;
     for (const test of [testPicture, testWalk, testMenu, testPictures, testOneFile, testLargePictures,
-                        testFailures, testLostContext]) {
+                        testFailures, testLostContext, testPlan, testKeyboard, testWheel, testPhones,
+                        testDensity, testShare]) {
       const started = Date.now();
       try {
         await test();

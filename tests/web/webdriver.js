@@ -310,8 +310,6 @@ async function startClassic(engine, profile) {
     touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
     touchEnd: () => actions([finger([release(0)])]),
     find: (selector) => call('POST', '/element', {using: 'css selector', value: selector}).then((e) => e[ELEMENT]),
-    findAll: (selector) => call('POST', '/elements', {using: 'css selector', value: selector})
-      .then((es) => es.map((e) => e[ELEMENT])),
     rect: (element) => call('GET', `/element/${element}/rect`),
     text: (element) => call('GET', `/element/${element}/text`),
     screenshot: (element) => call('GET', `/element/${element}/screenshot`).then((b) => Buffer.from(b, 'base64')),
