@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/bitmap.h"
 
@@ -154,8 +156,9 @@ constexpr int MAX_NAME_NUMBER = 99;
 // the commands printed here write nowhere that something already is.
 bool nameTaken(const std::string& path)
 {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    return std::filesystem::status_known(status) && status.type() != std::filesystem::file_type::not_found;
 }
 
 // The file a command writes: next to `fileName`, named after the texture
