@@ -78,17 +78,26 @@ ensure_packages() {
 # when it is set (the machines are small and shared).
 FOGSEEK_JOBS=${FOGSEEK_JOBS:-$(nproc)}
 
-# build_preset PRESET DIR [TARGET...]: configures DIR as the CMake preset
-# PRESET (CMakePresets.json) describes and builds TARGETs in it, or all of
-# it when none is named, then reads the window's facts it wrote (load_facts).
+# build_preset PRESET DIR [TARGET...] [-- CMAKE_ARG...]: configures DIR as
+# the CMake preset PRESET (CMakePresets.json) describes, with CMAKE_ARGs
+# added (what only the running script knows, such as Debian's build flags),
+# and builds TARGETs in it, or all of it when none is named, then reads the
+# window's facts it wrote (load_facts). The web preset is configured through
+# emcmake, which alone knows where Emscripten keeps its toolchain file.
 # What CMake and the compiler say goes to DIR/build.log; its end is shown
 # when the build fails.
 build_preset() {
-    local preset=$1 dir=$2 targets=()
+    local preset=$1 dir=$2 targets=() configure=() wrap=()
     shift 2
-    [ $# -eq 0 ] || targets=(--target "$@" facts)
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        targets+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || { shift; configure=("$@"); }
+    [ ${#targets[@]} -eq 0 ] || targets=(--target "${targets[@]}" facts)
+    [ "$preset" != web ] || wrap=(emcmake)
     mkdir -p "$dir"
-    if ! (cd "$FOGSEEK_ROOT" && cmake --preset "$preset" -B "$dir" &&
+    if ! (cd "$FOGSEEK_ROOT" && "${wrap[@]}" cmake --preset "$preset" -B "$dir" "${configure[@]}" &&
         cmake --build "$dir" -j "$FOGSEEK_JOBS" "${targets[@]}") >"$dir/build.log" 2>&1; then
         tail -n 40 "$dir/build.log" >&2
         fail "the $preset build in $dir failed (see $dir/build.log)"
@@ -332,12 +341,10 @@ build_cross_gtest() {
     if ! cmake -S /usr/src/googletest -B "$out/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF "$@" \
         >"$out/gtest-configure.log" 2>&1; then
-        echo "$(basename "$0"): configuring GoogleTest failed (see $out/gtest-configure.log)" >&2
-        exit 1
+        fail "configuring GoogleTest failed (see $out/gtest-configure.log)"
     fi
-    if ! cmake --build "$out/gtest-build" -j 2 >"$out/gtest-build.log" 2>&1; then
-        echo "$(basename "$0"): building GoogleTest failed (see $out/gtest-build.log)" >&2
-        exit 1
+    if ! cmake --build "$out/gtest-build" -j "$FOGSEEK_JOBS" >"$out/gtest-build.log" 2>&1; then
+        fail "building GoogleTest failed (see $out/gtest-build.log)"
     fi
     cmake --install "$out/gtest-build" >/dev/null
 }
