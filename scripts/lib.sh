@@ -180,14 +180,18 @@ FOGSEEK_VALGRIND_MENU_LIMIT_S=120
 FOGSEEK_VALGRIND_EXIT_LIMIT_S=600
 FOGSEEK_SOAK_PROBE_LIMIT_S=2
 
-# at_exit COMMAND: runs COMMAND (a string for eval) when the script ends,
-# after those added later. A failing command here neither stops the others
-# nor changes the script's exit status, so a cleanup cannot fail a run.
+# at_exit [--loud] COMMAND: runs COMMAND (a string for eval) when the script
+# ends, after those added later. A failing command here neither stops the
+# others nor changes the script's exit status, so a cleanup cannot fail a
+# run. What COMMAND prints is dropped unless it is added with --loud; it
+# finds the status the script ends with in FOGSEEK_SCRIPT_STATUS.
 # Scripts add their cleanups here: a `trap ... EXIT` of their own would
 # drop the private X server's.
 FOGSEEK_EXIT_ACTIONS=()
 at_exit() {
-    FOGSEEK_EXIT_ACTIONS+=("$1")
+    local mode=quiet
+    [ "$1" != --loud ] || { mode=loud; shift; }
+    FOGSEEK_EXIT_ACTIONS+=("$mode:$1")
     trap fogseek_run_exit_actions EXIT
     # An interrupted script still cleans up: the signal becomes an exit.
     trap 'exit 129' HUP
@@ -195,10 +199,16 @@ at_exit() {
     trap 'exit 143' TERM
 }
 fogseek_run_exit_actions() {
-    local status=$? i
+    local status=$? i action
     set +e
+    FOGSEEK_SCRIPT_STATUS=$status
     for ((i = ${#FOGSEEK_EXIT_ACTIONS[@]} - 1; i >= 0; i--)); do
-        eval "${FOGSEEK_EXIT_ACTIONS[i]}" >/dev/null 2>&1
+        action=${FOGSEEK_EXIT_ACTIONS[i]}
+        if [ "${action%%:*}" = loud ]; then
+            eval "${action#*:}"
+        else
+            eval "${action#*:}" >/dev/null 2>&1
+        fi
     done
     exit "$status"
 }

@@ -11,7 +11,7 @@
 # PROBE), never through $(...), so that a failure inside them ends the
 # script and not just a subshell.
 
-set -u
+set -euo pipefail
 # The X helpers; e2e_init reads the window's facts from fogseek's build.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
@@ -52,8 +52,9 @@ xdo() {
     x_call xdotool "$@" || e2e_fail "xdotool $* failed"
 }
 
+# Run by lib.sh's at_exit, which hands it the script's status.
 e2e_cleanup() {
-    local status=$? pid
+    local status=$FOGSEEK_SCRIPT_STATUS pid
     for pid in "${E2E_PIDS[@]}"; do
         kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
     done
@@ -90,11 +91,11 @@ e2e_init() {
     E2E_WORK="$PWD/$(basename "$0" .sh).work"
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK"
-    trap e2e_cleanup EXIT
+    at_exit --loud e2e_cleanup
 }
 
 e2e_title_windows() {
-    x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" 2>/dev/null
+    x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" 2>/dev/null || true
 }
 
 # fogseek_start NAME DIR SECOND [ARGS...]: starts fogseek in DIR with ARGS,
@@ -197,7 +198,7 @@ fogseek_click() {
 }
 
 e2e_visible_menus() {
-    x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null
+    x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null || true
 }
 
 # menu_open X Y [ACTION]: right-clicks the window at X,Y (or only presses,
@@ -230,8 +231,8 @@ fogseek_close() {
     done
     kill -0 "$FS_PID" 2>/dev/null &&
         e2e_fail "$FS_NAME: fogseek still runs $EXIT_LIMIT_S s after WM_DELETE_WINDOW"
-    wait "$FS_PID"
-    status=$?
+    status=0
+    wait "$FS_PID" || status=$?
     [ "$status" -eq 0 ] || e2e_fail "$FS_NAME: fogseek exited with status $status; stderr: $(cat "$FS_ERR")"
     [ -s "$FS_OUT" ] && e2e_fail "$FS_NAME: fogseek printed on stdout: $(cat "$FS_OUT")"
     [ -s "$FS_ERR" ] && e2e_fail "$FS_NAME: fogseek printed on stderr: $(cat "$FS_ERR")"
