@@ -170,6 +170,7 @@ FOGSEEK_XVFB_START_LIMIT_S=30
 FOGSEEK_XVFB_STOP_LIMIT_S=5
 FOGSEEK_X_CALL_LIMIT_S=20
 FOGSEEK_WINDOW_LIMIT_S=30
+FOGSEEK_GONE_LIMIT_S=5
 FOGSEEK_FRAME_LIMIT_S=30
 FOGSEEK_MENU_LIMIT_S=30
 FOGSEEK_EXIT_LIMIT_S=30
@@ -335,8 +336,7 @@ wait_exit() {
 # way a window manager does (with the close_window tool in TOOLS) and fails
 # the script unless process PID then ends, within SECONDS, with status 0.
 close_and_expect_success() {
-    x_call "$1/close_window" "$2" || fail "could not ask window $2 to close"
-    wait_exit "$3" "$4" || fail "the program still ran $4 s after its window was asked to close"
+    close_fogseek "$@" || fail "closing fogseek's window failed"
     [ "$FOGSEEK_EXIT_STATUS" -eq 0 ] || fail "the program ended with status $FOGSEEK_EXIT_STATUS when its window was closed"
 }
 
@@ -385,25 +385,73 @@ find_window() {
     return 1
 }
 
-# start_fogseek LIMIT OUTPUT COMMAND...: starts fogseek (COMMAND: the
-# program, or a wrapper such as valgrind around it) in assets/, where it
-# reads its pictures, with what it prints in OUTPUT, and stops it by its
-# process id when the script ends. Sets FOGSEEK_PID, and FOGSEEK_WINDOW to
-# its window, which must show within LIMIT seconds. Windows are found by
-# title, so another fogseek already on the display fails the script.
+# The faked clock's library, which a program loads before its C library.
+faketime_library() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [ -e "$lib" ] && { echo "$lib"; return 0; }
+    done
+    fail "libfaketime is not installed (package faketime)"
+}
+
+# start_fogseek [--at SECOND [--rate RATE]] [--in DIR] [--stderr FILE]
+#   LIMIT OUTPUT COMMAND...: starts fogseek (COMMAND: the program, or a
+# wrapper such as valgrind around it) in DIR, by default assets/, where it
+# reads its pictures, with what it prints in OUTPUT (its stderr in FILE when
+# given), and stops it by its process id when the script ends. With --at its
+# clock starts at SECOND ("YYYY-MM-DD HH:MM:SS", UTC), which chooses the
+# world, and runs at RATE times the real clock's speed. Sets FOGSEEK_PID, and
+# FOGSEEK_WINDOW to its window, which must show within LIMIT seconds. Windows
+# are found by title, so another fogseek already on the display fails the
+# script.
 start_fogseek() {
+    local dir="$FOGSEEK_ROOT/assets" clock=() second="" rate="" stderr=""
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --at) second=$2 ;;
+            --rate) rate=" x$2" ;;
+            --in) dir=$2 ;;
+            --stderr) stderr=$2 ;;
+            *) break ;;
+        esac
+        shift 2
+    done
     local limit=$1 output=$2
     shift 2
-    if x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" >/dev/null 2>&1; then
-        fail "another fogseek window is open on $DISPLAY"
+    [ -n "$stderr" ] || stderr=$output
+    if [ -n "$second" ]; then
+        local library
+        library=$(faketime_library) || exit 1
+        clock=(TZ=UTC "FAKETIME=@$second$rate" "LD_PRELOAD=$library")
     fi
-    (cd "$FOGSEEK_ROOT/assets" && exec "$@") >"$output" 2>&1 &
+    # The X server may still show the window of a fogseek that has just
+    # ended, for a moment.
+    local deadline=$((SECONDS + FOGSEEK_GONE_LIMIT_S))
+    while x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" >/dev/null 2>&1; do
+        [ "$SECONDS" -le "$deadline" ] || fail "another fogseek window is open on $DISPLAY"
+        sleep "$FOGSEEK_POLL_S"
+    done
+    if [ "$stderr" = "$output" ]; then
+        (cd "$dir" && exec env "${clock[@]}" "$@") >"$output" 2>&1 &
+    else
+        (cd "$dir" && exec env "${clock[@]}" "$@") >"$output" 2>"$stderr" &
+    fi
     FOGSEEK_PID=$!
     at_exit "kill $FOGSEEK_PID"
     if ! FOGSEEK_WINDOW=$(find_window "$FOGSEEK_PID" "$FOGSEEK_TITLE_PATTERN" "$limit"); then
         cat "$output" >&2
+        [ "$stderr" = "$output" ] || cat "$stderr" >&2
         fail "fogseek opened no window within $limit s"
     fi
+}
+
+# close_fogseek TOOLS WINDOW PID SECONDS: asks WINDOW to close the way a
+# window manager does (with the close_window tool in TOOLS) and waits at most
+# SECONDS for process PID to end; its status is then in FOGSEEK_EXIT_STATUS.
+# Says on stderr what went wrong when it fails.
+close_fogseek() {
+    x_call "$1/close_window" "$2" || { echo "could not ask window $2 to close" >&2; return 1; }
+    wait_exit "$3" "$4" || { echo "the program still ran $4 s after its window was asked to close" >&2; return 1; }
 }
 
 # wait_unmapped WINDOW SECONDS
