@@ -180,6 +180,23 @@ FOGSEEK_VALGRIND_WINDOW_LIMIT_S=180
 FOGSEEK_VALGRIND_MENU_LIMIT_S=120
 FOGSEEK_VALGRIND_EXIT_LIMIT_S=600
 FOGSEEK_SOAK_PROBE_LIMIT_S=2
+# Wine: setting up its Windows once, its server settling after, each unit test
+# (CTest's limit), and the program's window, first frame, step and exit, far
+# above what a healthy run on a busy machine needs.
+FOGSEEK_WINE_BOOT_LIMIT_S=300
+FOGSEEK_WINE_SETTLE_LIMIT_S=60
+FOGSEEK_WINE_TEST_LIMIT_S=300
+FOGSEEK_WINE_WINDOW_LIMIT_S=120
+FOGSEEK_WINE_FRAME_LIMIT_S=60
+# A step shows in the next frame, a few milliseconds after the click.
+FOGSEEK_WINE_STEP_LIMIT_S=8
+# qemu: each unit test of the ARM build (CTest's limit).
+FOGSEEK_QEMU_TEST_LIMIT_S=600
+# The installed package in a fresh root that shares a busy machine.
+FOGSEEK_ROOT_WINDOW_LIMIT_S=60
+FOGSEEK_ROOT_FRAME_LIMIT_S=60
+# The web benchmark: a healthy run takes about a minute; a hung browser ends at this.
+FOGSEEK_WEB_BENCH_LIMIT_S=600
 
 # at_exit [--loud] COMMAND: runs COMMAND (a string for eval) when the script
 # ends, after those added later. A failing command here neither stops the
