@@ -190,8 +190,12 @@ FOGSEEK_WINE_WINDOW_LIMIT_S=120
 FOGSEEK_WINE_FRAME_LIMIT_S=60
 # A step shows in the next frame, a few milliseconds after the click.
 FOGSEEK_WINE_STEP_LIMIT_S=8
-# qemu: each unit test of the ARM build (CTest's limit).
+# qemu: each unit test of the ARM build (CTest's limit), and a frame or the
+# menu of the ARM program, whose software driver first compiles its drawing
+# code for an emulated processor.
 FOGSEEK_QEMU_TEST_LIMIT_S=600
+FOGSEEK_QEMU_FRAME_LIMIT_S=60
+FOGSEEK_QEMU_MENU_LIMIT_S=60
 # The installed package in a fresh root that shares a busy machine.
 FOGSEEK_ROOT_WINDOW_LIMIT_S=60
 FOGSEEK_ROOT_FRAME_LIMIT_S=60
@@ -204,8 +208,10 @@ FOGSEEK_WEB_BENCH_LIMIT_S=600
 # run. What COMMAND prints is dropped unless it is added with --loud; it
 # finds the status the script ends with in FOGSEEK_SCRIPT_STATUS.
 # Scripts add their cleanups here: a `trap ... EXIT` of their own would
-# drop the private X server's.
-FOGSEEK_EXIT_ACTIONS=()
+# drop the private X server's. Sourced a second time (tests/web/run.sh
+# sources the end-to-end helpers, which source this file), the cleanups
+# added so far are kept.
+[ -v FOGSEEK_EXIT_ACTIONS ] || FOGSEEK_EXIT_ACTIONS=()
 at_exit() {
     local mode=quiet
     [ "$1" != --loud ] || { mode=loud; shift; }
