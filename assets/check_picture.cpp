@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/bitmap.h"
+#include "file/regular_file.h"
 
 namespace {
 
@@ -152,15 +151,6 @@ std::string refusalLine(const char* fileName, BitmapVerdict verdict, int savedEr
 // suggesting one.
 constexpr int MAX_NAME_NUMBER = 99;
 
-// Whether anything at all stands at `path`, a dangling link included:
-// the commands printed here write nowhere that something already is.
-bool nameTaken(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    return std::filesystem::status_known(status) && status.type() != std::filesystem::file_type::not_found;
-}
-
 // The file a command writes: next to `fileName`, named after the texture
 // it is for or else after `fileName` with ".bmp" for its extension, and
 // numbered when that name is taken (as it is by the picture itself when that
@@ -180,7 +170,7 @@ std::string newFileName(const char* fileName, const char* texture)
     }
     std::string dir = name.substr(0, baseStart);
     std::string candidate = dir + stem + ".bmp";
-    for (int number = 2; nameTaken(candidate); ++number) {
+    for (int number = 2; nameTaken(candidate.c_str()); ++number) {
         if (number > MAX_NAME_NUMBER)
             return "";
         candidate = dir + stem + "-" + std::to_string(number) + ".bmp";

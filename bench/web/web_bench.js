@@ -171,7 +171,7 @@ let browser;
 // own and the highest of the browser's page and GPU processes.
 async function memoryNote(url, what) {
   const profile = fs.mkdtempSync(path.join(site, '..', 'web-bench-profile-'));
-  const own = await startBrowser(profile);
+  const own = await startBrowser('chromium', profile);
   try {
     await own.cdp('Page.addScriptToEvaluateOnNewDocument',
                   {source: `(${countFrames})(); (${watchProgramMemory})();`});

@@ -22,3 +22,7 @@ struct OpenedFile {
 // left open unless the file opened. When the open itself fails, errno stays
 // as it left it, for a caller that explains the refusal.
 OpenedFile openRegularFile(const char* fileName);
+
+// Whether anything at all stands at `path`, a dangling link included, so
+// that a tool never suggests writing where something already is.
+bool nameTaken(const char* path);

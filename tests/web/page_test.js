@@ -40,7 +40,7 @@ const PAWNS = [
 ];
 const PAWN_COUNT_RATIO = 0.1;
 const PAWN_MEAN_TOLERANCE = 8;
-const SPIN_SAMPLES = 30;
+const SPIN_SAMPLES = 60;
 // Chromium's own network log notes a missing file; the page adds nothing.
 const MISSING_FILE_LOG =
   /^missing: SEVERE: http:\/\/127\.0\.0\.1:\d+\/missing\/ground\.bmp - Failed to load resource: the server responded with a status of 404/;

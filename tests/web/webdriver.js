@@ -63,7 +63,8 @@ function command(port, method, path, body) {
           fail(new Error(`${method} ${path}: no JSON in the answer`));
           return;
         }
-        if (reply.value && reply.value.error) fail(new Error(`${method} ${path}: ${reply.value.message}`));
+        if (reply.value && reply.value.error)
+          fail(new Error(`${method} ${path}: ${reply.value.error}: ${reply.value.message}`));
         else done(reply.value);
       });
     });
@@ -108,6 +109,7 @@ const X_WHEEL_UP = 4, X_WHEEL_DOWN = 5;
 const WHEEL_NOTCH = 100;
 const INPUT_LIMIT_MS = 10000;
 const CALIBRATION_POINT = [200, 200];
+const POINTER_SETTLE_MS = 300;
 const PAGE_INPUTS = `(() => {
   window.testInputs = 0;
   for (const type of ['mousedown', 'mouseup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
@@ -119,21 +121,35 @@ const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" action
 const xdotool = (...args) => new Promise((done, fail) =>
   execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
 
+// xdotool's wait for a move (--sync) lasts some 15 s when the pointer is
+// already there (measured, xdotool 3.20160805): the last place is kept.
+let xPointer = null;
+async function xMoveTo(x, y) {
+  if (xPointer && xPointer[0] === x && xPointer[1] === y) return;
+  await xdotool('mousemove', '--sync', x, y);
+  xPointer = [x, y];
+}
+
 // The X server's place of the view's top left corner, from where the page
-// sees a pointer that the X server moves a pixel at a time onto a point.
+// last sees a pointer that the X server moved onto a point. WebKit merges
+// quick moves into one event, so the last event, once no more come, is the
+// one at that point.
 async function viewOnScreen(browser) {
   await browser.execute(`window.testPointer = [];
     window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
   const [x, y] = CALIBRATION_POINT;
-  for (const d of [2, 1, 0]) await xdotool('mousemove', '--sync', x + d, y + d);
+  // The second move is a real one wherever the pointer was.
+  for (const d of [1, 0]) await xMoveTo(x + d, y + d);
   const seen = await browser.executeAsync(`
-    const [limit, done] = arguments, start = performance.now(), moves = window.testPointer;
+    const [limit, settle, done] = arguments, start = performance.now(), moves = window.testPointer;
+    let count = 0, changed = start;
     (function poll() {
-      const n = moves.length, last = moves[n - 1], before = moves[n - 2];
-      if (n >= 2 && before[0] === last[0] + 1 && before[1] === last[1] + 1) done(last);
-      else if (performance.now() - start > limit) done(null);
+      const now = performance.now();
+      if (moves.length !== count) [count, changed] = [moves.length, now];
+      if (count > 0 && now - changed >= settle) done(moves[count - 1]);
+      else if (now - start > limit) done(null);
       else setTimeout(poll, ${POLL_MS});
-    })();`, INPUT_LIMIT_MS);
+    })();`, INPUT_LIMIT_MS, POINTER_SETTLE_MS);
   if (!seen) throw new Error('the page saw no pointer moved by the X server');
   return {x: x - seen[0], y: y - seen[1]};
 }
@@ -147,13 +163,13 @@ async function xActions(browser, view, sources) {
     for (const a of source.actions) {
       if (source.type === 'pointer' && source.parameters.pointerType !== 'mouse') throw new Error(WEBKIT_TOUCH_MISSING);
       if (a.type === 'pointerMove') {
-        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+        await xMoveTo(a.x + view.x, a.y + view.y);
       } else if (a.type === 'pointerDown' || a.type === 'pointerUp') {
         await xdotool(a.type === 'pointerDown' ? 'mousedown' : 'mouseup', X_BUTTONS[a.button]);
         ++expected;
       } else if (a.type === 'scroll') {
         const notches = Math.max(1, Math.round(Math.abs(a.deltaY) / WHEEL_NOTCH));
-        await xdotool('mousemove', '--sync', a.x + view.x, a.y + view.y);
+        await xMoveTo(a.x + view.x, a.y + view.y);
         await xdotool('click', '--repeat', notches, a.deltaY < 0 ? X_WHEEL_UP : X_WHEEL_DOWN);
         expected += notches;
       } else if (a.type === 'pause') {
@@ -214,8 +230,12 @@ const CLASSIC = {
       browser.touchStart = browser.touchEnd = () => Promise.reject(new Error(WEBKIT_TOUCH_MISSING));
       // The window's own screenshot of an element shows a WebGL canvas
       // squeezed and shifted (measured); that of the whole view is right.
+      // The element's place comes from the page: the driver's own answer
+      // for it once failed with no message (measured, on a failure notice).
       browser.screenshot = async (element) => cropPng(
-        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.rect(element));
+        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.execute(`
+          const r = arguments[0].getBoundingClientRect();
+          return {x: r.x, y: r.y, width: r.width, height: r.height};`, {[ELEMENT]: element}));
     },
     pageLog: true,
     prelude: PAGE_LOG + PAGE_INPUTS,

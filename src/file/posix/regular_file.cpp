@@ -59,3 +59,9 @@ OpenedFile openRegularFile(const char* fileName)
     opened.length = static_cast<int64_t>(status.st_size);
     return opened;
 }
+
+bool nameTaken(const char* path)
+{
+    struct stat status;
+    return lstat(path, &status) == 0;
+}

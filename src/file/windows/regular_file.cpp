@@ -43,3 +43,9 @@ OpenedFile openRegularFile(const char* fileName)
     opened.length = static_cast<int64_t>(status.st_size);
     return opened;
 }
+
+bool nameTaken(const char* path)
+{
+    struct _stat64 status;
+    return _stat64(path, &status) == 0;
+}
