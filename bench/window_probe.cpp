@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,8 +34,13 @@ constexpr useconds_t POLL_INTERVAL_US = 2000;
 // is read, so that each has drawn a good many frames.
 constexpr double SETTLE_SECONDS = 0.5;
 
-// The clear colour 0.6 reads back as 153 in every channel.
-constexpr unsigned long CLEAR_PIXEL = 0x999999;
+// The program's clear colour as the window reads back, one byte a channel.
+constexpr unsigned long channelByte(float level)
+{
+    return static_cast<unsigned long>(level * 255.0f + 0.5f);
+}
+constexpr unsigned long CLEAR_PIXEL = channelByte(CLEAR_COLOUR[0]) << 16 | channelByte(CLEAR_COLOUR[1]) << 8 |
+                                      channelByte(CLEAR_COLOUR[2]);
 constexpr unsigned long BLACK_PIXEL = 0x000000;
 constexpr unsigned long RGB_MASK = 0xffffff;
 
@@ -451,7 +458,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "window_probe: no program at %s or %s\n", paths[0], paths[2]);
         return 1;
     }
-    Program fogseek{"fogseek", fogseekPath, paths[1], {}, "Zorbl lol", FirstFrame::GROUND, ""};
+    Program fogseek{"fogseek", fogseekPath, paths[1], {}, WINDOW_TITLE, FirstFrame::GROUND, ""};
     Program bare{"bare", barePath, ".", {}, "fogseek bare window", FirstFrame::CLEAR, ""};
     free(fogseekPath);
     free(barePath);

@@ -78,17 +78,26 @@ ensure_packages() {
 # when it is set (the machines are small and shared).
 FOGSEEK_JOBS=${FOGSEEK_JOBS:-$(nproc)}
 
-# build_preset PRESET DIR [TARGET...]: configures DIR as the CMake preset
-# PRESET (CMakePresets.json) describes and builds TARGETs in it, or all of
-# it when none is named, then reads the window's facts it wrote (load_facts).
+# build_preset PRESET DIR [TARGET...] [-- CMAKE_ARG...]: configures DIR as
+# the CMake preset PRESET (CMakePresets.json) describes, with CMAKE_ARGs
+# added (what only the running script knows, such as Debian's build flags),
+# and builds TARGETs in it, or all of it when none is named, then reads the
+# window's facts it wrote (load_facts). The web preset is configured through
+# emcmake, which alone knows where Emscripten keeps its toolchain file.
 # What CMake and the compiler say goes to DIR/build.log; its end is shown
 # when the build fails.
 build_preset() {
-    local preset=$1 dir=$2 targets=()
+    local preset=$1 dir=$2 targets=() configure=() wrap=()
     shift 2
-    [ $# -eq 0 ] || targets=(--target "$@" facts)
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        targets+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || { shift; configure=("$@"); }
+    [ ${#targets[@]} -eq 0 ] || targets=(--target "${targets[@]}" facts)
+    [ "$preset" != web ] || wrap=(emcmake)
     mkdir -p "$dir"
-    if ! (cd "$FOGSEEK_ROOT" && cmake --preset "$preset" -B "$dir" &&
+    if ! (cd "$FOGSEEK_ROOT" && "${wrap[@]}" cmake --preset "$preset" -B "$dir" "${configure[@]}" &&
         cmake --build "$dir" -j "$FOGSEEK_JOBS" "${targets[@]}") >"$dir/build.log" 2>&1; then
         tail -n 40 "$dir/build.log" >&2
         fail "the $preset build in $dir failed (see $dir/build.log)"
@@ -161,6 +170,7 @@ FOGSEEK_XVFB_START_LIMIT_S=30
 FOGSEEK_XVFB_STOP_LIMIT_S=5
 FOGSEEK_X_CALL_LIMIT_S=20
 FOGSEEK_WINDOW_LIMIT_S=30
+FOGSEEK_GONE_LIMIT_S=5
 FOGSEEK_FRAME_LIMIT_S=30
 FOGSEEK_MENU_LIMIT_S=30
 FOGSEEK_EXIT_LIMIT_S=30
@@ -170,15 +180,42 @@ FOGSEEK_VALGRIND_WINDOW_LIMIT_S=180
 FOGSEEK_VALGRIND_MENU_LIMIT_S=120
 FOGSEEK_VALGRIND_EXIT_LIMIT_S=600
 FOGSEEK_SOAK_PROBE_LIMIT_S=2
+# Wine: setting up its Windows once, its server settling after, each unit test
+# (CTest's limit), and the program's window, first frame, step and exit, far
+# above what a healthy run on a busy machine needs.
+FOGSEEK_WINE_BOOT_LIMIT_S=300
+FOGSEEK_WINE_SETTLE_LIMIT_S=60
+FOGSEEK_WINE_TEST_LIMIT_S=300
+FOGSEEK_WINE_WINDOW_LIMIT_S=120
+FOGSEEK_WINE_FRAME_LIMIT_S=60
+# A step shows in the next frame, a few milliseconds after the click.
+FOGSEEK_WINE_STEP_LIMIT_S=8
+# qemu: each unit test of the ARM build (CTest's limit), and a frame or the
+# menu of the ARM program, whose software driver first compiles its drawing
+# code for an emulated processor.
+FOGSEEK_QEMU_TEST_LIMIT_S=600
+FOGSEEK_QEMU_FRAME_LIMIT_S=60
+FOGSEEK_QEMU_MENU_LIMIT_S=60
+# The installed package in a fresh root that shares a busy machine.
+FOGSEEK_ROOT_WINDOW_LIMIT_S=60
+FOGSEEK_ROOT_FRAME_LIMIT_S=60
+# The web benchmark: a healthy run takes about a minute; a hung browser ends at this.
+FOGSEEK_WEB_BENCH_LIMIT_S=600
 
-# at_exit COMMAND: runs COMMAND (a string for eval) when the script ends,
-# after those added later. A failing command here neither stops the others
-# nor changes the script's exit status, so a cleanup cannot fail a run.
+# at_exit [--loud] COMMAND: runs COMMAND (a string for eval) when the script
+# ends, after those added later. A failing command here neither stops the
+# others nor changes the script's exit status, so a cleanup cannot fail a
+# run. What COMMAND prints is dropped unless it is added with --loud; it
+# finds the status the script ends with in FOGSEEK_SCRIPT_STATUS.
 # Scripts add their cleanups here: a `trap ... EXIT` of their own would
-# drop the private X server's.
-FOGSEEK_EXIT_ACTIONS=()
+# drop the private X server's. Sourced a second time (tests/web/run.sh
+# sources the end-to-end helpers, which source this file), the cleanups
+# added so far are kept.
+[ -v FOGSEEK_EXIT_ACTIONS ] || FOGSEEK_EXIT_ACTIONS=()
 at_exit() {
-    FOGSEEK_EXIT_ACTIONS+=("$1")
+    local mode=quiet
+    [ "$1" != --loud ] || { mode=loud; shift; }
+    FOGSEEK_EXIT_ACTIONS+=("$mode:$1")
     trap fogseek_run_exit_actions EXIT
     # An interrupted script still cleans up: the signal becomes an exit.
     trap 'exit 129' HUP
@@ -186,10 +223,16 @@ at_exit() {
     trap 'exit 143' TERM
 }
 fogseek_run_exit_actions() {
-    local status=$? i
+    local status=$? i action
     set +e
+    FOGSEEK_SCRIPT_STATUS=$status
     for ((i = ${#FOGSEEK_EXIT_ACTIONS[@]} - 1; i >= 0; i--)); do
-        eval "${FOGSEEK_EXIT_ACTIONS[i]}" >/dev/null 2>&1
+        action=${FOGSEEK_EXIT_ACTIONS[i]}
+        if [ "${action%%:*}" = loud ]; then
+            eval "${action#*:}"
+        else
+            eval "${action#*:}" >/dev/null 2>&1
+        fi
     done
     exit "$status"
 }
@@ -316,8 +359,7 @@ wait_exit() {
 # way a window manager does (with the close_window tool in TOOLS) and fails
 # the script unless process PID then ends, within SECONDS, with status 0.
 close_and_expect_success() {
-    x_call "$1/close_window" "$2" || fail "could not ask window $2 to close"
-    wait_exit "$3" "$4" || fail "the program still ran $4 s after its window was asked to close"
+    close_fogseek "$@" || fail "closing fogseek's window failed"
     [ "$FOGSEEK_EXIT_STATUS" -eq 0 ] || fail "the program ended with status $FOGSEEK_EXIT_STATUS when its window was closed"
 }
 
@@ -332,12 +374,10 @@ build_cross_gtest() {
     if ! cmake -S /usr/src/googletest -B "$out/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF "$@" \
         >"$out/gtest-configure.log" 2>&1; then
-        echo "$(basename "$0"): configuring GoogleTest failed (see $out/gtest-configure.log)" >&2
-        exit 1
+        fail "configuring GoogleTest failed (see $out/gtest-configure.log)"
     fi
-    if ! cmake --build "$out/gtest-build" -j 2 >"$out/gtest-build.log" 2>&1; then
-        echo "$(basename "$0"): building GoogleTest failed (see $out/gtest-build.log)" >&2
-        exit 1
+    if ! cmake --build "$out/gtest-build" -j "$FOGSEEK_JOBS" >"$out/gtest-build.log" 2>&1; then
+        fail "building GoogleTest failed (see $out/gtest-build.log)"
     fi
     cmake --install "$out/gtest-build" >/dev/null
 }
@@ -368,25 +408,73 @@ find_window() {
     return 1
 }
 
-# start_fogseek LIMIT OUTPUT COMMAND...: starts fogseek (COMMAND: the
-# program, or a wrapper such as valgrind around it) in assets/, where it
-# reads its pictures, with what it prints in OUTPUT, and stops it by its
-# process id when the script ends. Sets FOGSEEK_PID, and FOGSEEK_WINDOW to
-# its window, which must show within LIMIT seconds. Windows are found by
-# title, so another fogseek already on the display fails the script.
+# The faked clock's library, which a program loads before its C library.
+faketime_library() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+        [ -e "$lib" ] && { echo "$lib"; return 0; }
+    done
+    fail "libfaketime is not installed (package faketime)"
+}
+
+# start_fogseek [--at SECOND [--rate RATE]] [--in DIR] [--stderr FILE]
+#   LIMIT OUTPUT COMMAND...: starts fogseek (COMMAND: the program, or a
+# wrapper such as valgrind around it) in DIR, by default assets/, where it
+# reads its pictures, with what it prints in OUTPUT (its stderr in FILE when
+# given), and stops it by its process id when the script ends. With --at its
+# clock starts at SECOND ("YYYY-MM-DD HH:MM:SS", UTC), which chooses the
+# world, and runs at RATE times the real clock's speed. Sets FOGSEEK_PID, and
+# FOGSEEK_WINDOW to its window, which must show within LIMIT seconds. Windows
+# are found by title, so another fogseek already on the display fails the
+# script.
 start_fogseek() {
+    local dir="$FOGSEEK_ROOT/assets" clock=() second="" rate="" stderr=""
+    while [ $# -gt 0 ]; do
+        case "$1" in
+            --at) second=$2 ;;
+            --rate) rate=" x$2" ;;
+            --in) dir=$2 ;;
+            --stderr) stderr=$2 ;;
+            *) break ;;
+        esac
+        shift 2
+    done
     local limit=$1 output=$2
     shift 2
-    if x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" >/dev/null 2>&1; then
-        fail "another fogseek window is open on $DISPLAY"
+    [ -n "$stderr" ] || stderr=$output
+    if [ -n "$second" ]; then
+        local library
+        library=$(faketime_library) || exit 1
+        clock=(TZ=UTC "FAKETIME=@$second$rate" "LD_PRELOAD=$library")
     fi
-    (cd "$FOGSEEK_ROOT/assets" && exec "$@") >"$output" 2>&1 &
+    # The X server may still show the window of a fogseek that has just
+    # ended, for a moment.
+    local deadline=$((SECONDS + FOGSEEK_GONE_LIMIT_S))
+    while x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" >/dev/null 2>&1; do
+        [ "$SECONDS" -le "$deadline" ] || fail "another fogseek window is open on $DISPLAY"
+        sleep "$FOGSEEK_POLL_S"
+    done
+    if [ "$stderr" = "$output" ]; then
+        (cd "$dir" && exec env "${clock[@]}" "$@") >"$output" 2>&1 &
+    else
+        (cd "$dir" && exec env "${clock[@]}" "$@") >"$output" 2>"$stderr" &
+    fi
     FOGSEEK_PID=$!
     at_exit "kill $FOGSEEK_PID"
     if ! FOGSEEK_WINDOW=$(find_window "$FOGSEEK_PID" "$FOGSEEK_TITLE_PATTERN" "$limit"); then
         cat "$output" >&2
+        [ "$stderr" = "$output" ] || cat "$stderr" >&2
         fail "fogseek opened no window within $limit s"
     fi
+}
+
+# close_fogseek TOOLS WINDOW PID SECONDS: asks WINDOW to close the way a
+# window manager does (with the close_window tool in TOOLS) and waits at most
+# SECONDS for process PID to end; its status is then in FOGSEEK_EXIT_STATUS.
+# Says on stderr what went wrong when it fails.
+close_fogseek() {
+    x_call "$1/close_window" "$2" || { echo "could not ask window $2 to close" >&2; return 1; }
+    wait_exit "$3" "$4" || { echo "the program still ran $4 s after its window was asked to close" >&2; return 1; }
 }
 
 # wait_unmapped WINDOW SECONDS

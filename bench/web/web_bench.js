@@ -21,7 +21,11 @@ const {pathToFileURL} = require('url');
 const {startBrowser} = require('../../tests/web/webdriver');
 const {uniformBitmap} = require('../../tests/web/pictures');
 
-const [site, emptyPage, desktopCpu] = process.argv.slice(2);
+const [site, emptyPage, desktopCpu, factsFile] = process.argv.slice(2);
+// The empty page is sized and coloured as the program's window, from the facts
+// the build writes from the program's own header.
+const facts = JSON.parse(fs.readFileSync(factsFile, 'utf8'));
+const EMPTY_QUERY = `?width=${facts.window.width}&height=${facts.window.height}&clear=${facts.clearRgb.join(',')}`;
 const LOAD_LIMIT_MS = 60000;
 const POLL_MS = 20;
 const WARM_UP_MS = 2000;
@@ -205,7 +209,7 @@ async function main() {
     const pageCpu = await cpuPerSecond();
     const after = await frameCounts();
     const offered = after.offered - before.offered, drawn = after.drawn - before.drawn;
-    await firstFrameMs(browser, `${origin}/empty.html`);
+    await firstFrameMs(browser, `${origin}/empty.html${EMPTY_QUERY}`);
     await browser.execute(`
       const gl = document.getElementById('window').getContext('webgl2');
       (function frame() { gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(frame); })();`);
@@ -218,7 +222,7 @@ async function main() {
     const pageMs = [], emptyMs = [];
     for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
       pageMs.push(await firstFrameMs(browser, pathToFileURL(oneFile).href));
-      emptyMs.push(await firstFrameMs(browser, pathToFileURL(emptyPage).href));
+      emptyMs.push(await firstFrameMs(browser, pathToFileURL(emptyPage).href + EMPTY_QUERY));
     }
     console.log(`# first frame from disk: the page in one file ${median(pageMs).toFixed(0)} ms, ` +
                 `an empty WebGL page ${median(emptyMs).toFixed(0)} ms (medians of ${FIRST_FRAME_RUNS})`);

@@ -27,8 +27,8 @@ MENU_EVENTS=(fog players terrain fog)
 # Under qemu, Mesa's software driver first compiles its drawing code for an
 # emulated processor: the first frame comes seconds after the window, and
 # every frame is slower than on amd64.
-FRAME_LIMIT_S=60
-MENU_LIMIT_S=60
+FRAME_LIMIT_S=$FOGSEEK_QEMU_FRAME_LIMIT_S
+MENU_LIMIT_S=$FOGSEEK_QEMU_MENU_LIMIT_S
 # The walk and the menu share one start, the slow part under qemu; a terrain
 # reset chosen after the walk must still fall in the start second, which the
 # faked clock then stretches to 500 real seconds, more than twice what the

@@ -11,7 +11,7 @@
 # PROBE), never through $(...), so that a failure inside them ends the
 # script and not just a subshell.
 
-set -u
+set -euo pipefail
 # The X helpers; e2e_init reads the window's facts from fogseek's build.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
@@ -32,8 +32,6 @@ FRAME_LIMIT_S=$FOGSEEK_TEST_FRAME_LIMIT_S  # for the picture to change, or to sh
 # second. The spin timer slows with it, which nothing here depends on.
 FAKE_CLOCK_RATE=0.02
 
-E2E_PIDS=()
-
 e2e_fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -52,11 +50,9 @@ xdo() {
     x_call xdotool "$@" || e2e_fail "xdotool $* failed"
 }
 
+# Run by lib.sh's at_exit, which hands it the script's status.
 e2e_cleanup() {
-    local status=$? pid
-    for pid in "${E2E_PIDS[@]}"; do
-        kill -0 "$pid" 2>/dev/null && kill "$pid" 2>/dev/null
-    done
+    local status=$FOGSEEK_SCRIPT_STATUS
     # A script that failed half-way through a click may leave a button down,
     # which would turn the next test's clicks into drags.
     [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && x_call xdotool mouseup 1 mouseup 2 mouseup 3
@@ -81,20 +77,11 @@ e2e_init() {
     # The title to find the window by, its size, and the menu's entries.
     load_facts "$(dirname "$FOGSEEK")"
     command -v xdotool >/dev/null || e2e_fail "xdotool is not installed"
-    local tool
-    FAKETIME_LIB=""
-    for tool in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-        [ -e "$tool" ] && FAKETIME_LIB=$tool && break
-    done
-    [ -n "$FAKETIME_LIB" ] || e2e_fail "libfaketime is not installed (package faketime)"
+    FAKETIME_LIB=$(faketime_library) || exit 1
     E2E_WORK="$PWD/$(basename "$0" .sh).work"
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK"
-    trap e2e_cleanup EXIT
-}
-
-e2e_title_windows() {
-    x_call xdotool search --name "$FOGSEEK_TITLE_PATTERN" 2>/dev/null
+    at_exit --loud e2e_cleanup
 }
 
 # fogseek_start NAME DIR SECOND [ARGS...]: starts fogseek in DIR with ARGS,
@@ -102,47 +89,18 @@ e2e_title_windows() {
 # the real clock), stdout and stderr in NAME.out and NAME.err. Waits for its
 # window to show; sets FS_NAME, FS_PID, FS_WIN, FS_OUT and FS_ERR.
 fogseek_start() {
-    local dir=$2 second=$3
+    local dir=$2 second=$3 clock=()
     FS_NAME=$1
     shift 3
     FS_OUT="$E2E_WORK/$FS_NAME.out"
     FS_ERR="$E2E_WORK/$FS_NAME.err"
-    fogseek_launch "$dir" "$second" "$@" ||
-        e2e_fail "$FS_NAME: fogseek ended before opening a window: $(cat "$FS_ERR")"
-    local deadline=$((SECONDS + WINDOW_LIMIT_S))
-    until x_call xdotool search --onlyvisible --name "$FOGSEEK_TITLE_PATTERN" 2>/dev/null | grep -qx "$FS_WIN"; do
-        [ "$SECONDS" -le "$deadline" ] || e2e_fail "$FS_NAME: window $FS_WIN was not shown within $WINDOW_LIMIT_S s"
-        sleep "$FOGSEEK_POLL_S"
-    done
+    [ "$second" = "-" ] || clock=(--at "$second" --rate "$FAKE_CLOCK_RATE")
+    start_fogseek "${clock[@]}" --in "$dir" --stderr "$FS_ERR" "$WINDOW_LIMIT_S" "$FS_OUT" "$FOGSEEK" "$@"
+    FS_PID=$FOGSEEK_PID
+    FS_WIN=$FOGSEEK_WINDOW
     # Clicks go to the window's centre; a pointer outside it would hand them
     # to the root window.
     xdo mousemove --window "$FS_WIN" $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2))
-}
-
-# fogseek_launch DIR SECOND [ARGS...]: one start; fails when fogseek ends
-# before its window appears.
-fogseek_launch() {
-    local dir=$1 second=$2
-    shift 2
-    local before clock=()
-    before=$(e2e_title_windows)
-    [ "$second" != "-" ] && clock=(TZ=UTC "FAKETIME=@$second x$FAKE_CLOCK_RATE" "LD_PRELOAD=$FAKETIME_LIB")
-    (cd "$dir" && exec env "${clock[@]}" "$FOGSEEK" "$@" >"$FS_OUT" 2>"$FS_ERR") &
-    FS_PID=$!
-    E2E_PIDS+=("$FS_PID")
-    # There is no _NET_WM_PID to match on: ours is the titled window that was
-    # not there before.
-    FS_WIN=""
-    local w deadline=$((SECONDS + WINDOW_LIMIT_S))
-    while [ "$SECONDS" -le "$deadline" ]; do
-        for w in $(e2e_title_windows); do
-            grep -qx "$w" <<<"$before" || FS_WIN=$w
-        done
-        [ -n "$FS_WIN" ] && return 0
-        kill -0 "$FS_PID" 2>/dev/null || return 1
-        sleep "$FOGSEEK_POLL_S"
-    done
-    e2e_fail "$FS_NAME: fogseek opened no window within $WINDOW_LIMIT_S s"
 }
 
 # fogseek_shot: a screenshot of the window into a new file named in SHOT.
@@ -197,7 +155,7 @@ fogseek_click() {
 }
 
 e2e_visible_menus() {
-    x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null
+    x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null || true
 }
 
 # menu_open X Y [ACTION]: right-clicks the window at X,Y (or only presses,
@@ -223,16 +181,10 @@ menu_choose() {
 # fogseek_close: sends WM_DELETE_WINDOW and checks that fogseek ends with
 # status 0 having printed nothing.
 fogseek_close() {
-    local status deadline=$((SECONDS + EXIT_LIMIT_S))
-    x_call "$CLOSE_WINDOW" "$FS_WIN" || e2e_fail "$FS_NAME: close_window failed"
-    while kill -0 "$FS_PID" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
-        sleep "$FOGSEEK_POLL_S"
-    done
-    kill -0 "$FS_PID" 2>/dev/null &&
-        e2e_fail "$FS_NAME: fogseek still runs $EXIT_LIMIT_S s after WM_DELETE_WINDOW"
-    wait "$FS_PID"
-    status=$?
-    [ "$status" -eq 0 ] || e2e_fail "$FS_NAME: fogseek exited with status $status; stderr: $(cat "$FS_ERR")"
+    close_fogseek "$(dirname "$CLOSE_WINDOW")" "$FS_WIN" "$FS_PID" "$EXIT_LIMIT_S" ||
+        e2e_fail "$FS_NAME: WM_DELETE_WINDOW did not end fogseek"
+    [ "$FOGSEEK_EXIT_STATUS" -eq 0 ] ||
+        e2e_fail "$FS_NAME: fogseek exited with status $FOGSEEK_EXIT_STATUS; stderr: $(cat "$FS_ERR")"
     [ -s "$FS_OUT" ] && e2e_fail "$FS_NAME: fogseek printed on stdout: $(cat "$FS_OUT")"
     [ -s "$FS_ERR" ] && e2e_fail "$FS_NAME: fogseek printed on stderr: $(cat "$FS_ERR")"
     echo "ok: $FS_NAME: WM_DELETE_WINDOW ended fogseek with status 0; nothing printed"

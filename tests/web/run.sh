@@ -40,9 +40,7 @@ ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev f
 command -v node >/dev/null || ensure_packages nodejs
 
 # The desktop side: the same build scripts/test makes, so nothing is rebuilt there.
-cmake -S "$root" -B "$desktop" -DCMAKE_BUILD_TYPE=Release -DFOGSEEK_WERROR=ON >/dev/null
-cmake --build "$desktop" -j "$(nproc)" --target fogseek close_window capture_window \
-    e2e_world_probe e2e_pixels facts >/dev/null
+build_preset test "$desktop" fogseek close_window capture_window e2e_world_probe e2e_pixels
 
 rm -rf "$work"
 mkdir -p "$work"
