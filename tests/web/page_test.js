@@ -14,6 +14,11 @@ const {pathToFileURL} = require('url');
 const {ENGINES, startBrowser, mouse, moveTo, press, release, wheel} = require('./webdriver');
 const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, uniformBitmap} = require('./pictures');
 
+// The clear colour and the menu's labels are the program's contract with
+// the people who use it, so the test keeps its own copies on purpose, as an
+// independent reference: a change to the program's table must fail here until
+// it is made here too. The title, which only finds the page, comes from the
+// build's facts (--title).
 const CLEAR_RGB = [153, 153, 153];
 const MENU_LABELS = ['Reset Players', 'Reset Terrain', 'Fog Of War'];
 const GRID_SIZE = 20;
