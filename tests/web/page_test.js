@@ -17,8 +17,9 @@ const {readPpm, decodePng, agreement, countColour, countGrey, pawnSummary, unifo
 // The clear colour and the menu's labels are the program's contract with
 // the people who use it, so the test keeps its own copies on purpose, as an
 // independent reference: a change to the program's table must fail here until
-// it is made here too. The title, which only finds the page, comes from the
-// build's facts (--title).
+// it is made here too. The title comes from the build's facts (--title): the
+// page must carry whatever the window carries, and the desktop's start-up
+// test holds its exact words.
 const CLEAR_RGB = [153, 153, 153];
 const MENU_LABELS = ['Reset Players', 'Reset Terrain', 'Fog Of War'];
 const GRID_SIZE = 20;
