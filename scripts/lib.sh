@@ -201,6 +201,9 @@ FOGSEEK_ROOT_WINDOW_LIMIT_S=60
 FOGSEEK_ROOT_FRAME_LIMIT_S=60
 # The web benchmark: a healthy run takes about a minute; a hung browser ends at this.
 FOGSEEK_WEB_BENCH_LIMIT_S=600
+# One engine's run of the page's tests: two to four minutes here, more on a
+# busy machine; a hung one ends at this.
+FOGSEEK_PAGE_TEST_LIMIT_S=900
 
 # at_exit [--loud] COMMAND: runs COMMAND (a string for eval) when the script
 # ends, after those added later. A failing command here neither stops the

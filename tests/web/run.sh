@@ -20,9 +20,6 @@ ENGINES=(chromium webkit gecko)
 # The second both programs start in, and how many steps the walk takes.
 SECOND="2026-03-14 15:09:26"
 STEPS=20
-# One engine's run takes two to four minutes here, more on a busy machine; a
-# hung one ends at this.
-PAGE_TEST_LIMIT_S=900
 
 engines=("$@")
 [ ${#engines[@]} -gt 0 ] || engines=("${ENGINES[@]}")
@@ -58,11 +55,11 @@ for engine in "${engines[@]}"; do
     mkdir -p "$work/$engine"
     started=$SECONDS
     status=0
-    in_browser_home timeout "$PAGE_TEST_LIMIT_S" node "$root/tests/web/page_test.js" --engine "$engine" \
+    in_browser_home timeout "$FOGSEEK_PAGE_TEST_LIMIT_S" node "$root/tests/web/page_test.js" --engine "$engine" \
         --site "$site" --shipped "$shipped" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
         --second "$(TZ=UTC date -d "$SECOND" +%s)" --clock-rate "$FAKE_CLOCK_RATE" \
         --title "$FOGSEEK_TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work/$engine" || status=$?
-    [ "$status" -eq 124 ] && echo "web test: the $engine run did not end within $PAGE_TEST_LIMIT_S s" >&2
+    [ "$status" -eq 124 ] && echo "web test: the $engine run did not end within $FOGSEEK_PAGE_TEST_LIMIT_S s" >&2
     echo "web test: $engine took $((SECONDS - started)) s"
     [ "$status" -eq 0 ] || failed+=("$engine")
 done
