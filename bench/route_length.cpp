@@ -2,7 +2,8 @@
 // The search's estimate counts every cell of Manhattan distance as 10, so a
 // diagonal step that costs 14 is estimated at 20, and the search may settle
 // for a dearer route; this walks the program's own worlds click by click, with
-// fog of war off, and compares the cost walked with a uniform-cost search.
+// fog of war off, and compares the cost walked with the program's plain
+// shortest-route search, which costs every step exactly.
 //
 // Usage: route_length [WORLDS]  (default 20000 worlds, one per clock second)
 // Prints the share of reachable worlds walked on a longer route and the
@@ -10,7 +11,6 @@
 // which would mean that one of the two searches is wrong.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bench/program_world.h"
 #include "path/path.h"
@@ -21,7 +21,6 @@ constexpr int DEFAULT_WORLD_COUNT = 20000;
 // 1 January 2026, 00:00:00 UTC: world k is the program's first world at this
 // second plus k.
 constexpr time_t FIRST_CLOCK_SECOND = 1767225600;
-constexpr int LAST_INDEX = GRID_SIZE - 1;
 constexpr int UNREACHED = -1;
 // No walk on a 20 by 20 grid needs more steps than it has cells.
 constexpr int MAX_STEPS = GRID_SIZE * GRID_SIZE;
@@ -34,52 +33,6 @@ bool sameCell(Cell a, Cell b)
 int stepCost(Cell from, Cell to)
 {
     return from.x == to.x || from.z == to.z ? STRAIGHT_STEP_COST : DIAGONAL_STEP_COST;
-}
-
-// The moves the program's search allows with fog of war off: into open floor,
-// never squeezing between two boxes that meet at a corner.
-bool mayStep(Cell from, Cell to)
-{
-    return world.walkable[to.x][to.z] &&
-           (world.walkable[from.x][to.z] || world.walkable[to.x][from.z]);
-}
-
-// The cheapest cost from `from` to `to` by uniform-cost search, or UNREACHED.
-// A plain scan for the cheapest open cell is enough for 400 cells.
-int cheapestCost(Cell from, Cell to)
-{
-    int cost[GRID_SIZE][GRID_SIZE];
-    bool done[GRID_SIZE][GRID_SIZE];
-    for (int x = 0; x < GRID_SIZE; ++x)
-        for (int z = 0; z < GRID_SIZE; ++z) {
-            cost[x][z] = UNREACHED;
-            done[x][z] = false;
-        }
-    cost[from.x][from.z] = 0;
-    for (;;) {
-        Cell c{UNREACHED, UNREACHED};
-        for (int x = 0; x < GRID_SIZE; ++x)
-            for (int z = 0; z < GRID_SIZE; ++z)
-                if (!done[x][z] && cost[x][z] != UNREACHED &&
-                    (c.x == UNREACHED || cost[x][z] < cost[c.x][c.z]))
-                    c = Cell{x, z};
-        if (c.x == UNREACHED)
-            return UNREACHED;
-        if (sameCell(c, to))
-            return cost[c.x][c.z];
-        done[c.x][c.z] = true;
-        for (int nx = c.x - 1; nx <= c.x + 1; ++nx)
-            for (int nz = c.z - 1; nz <= c.z + 1; ++nz) {
-                if (nx < 0 || nz < 0 || nx > LAST_INDEX || nz > LAST_INDEX || done[nx][nz])
-                    continue;
-                Cell n{nx, nz};
-                if (!mayStep(c, n))
-                    continue;
-                int through = cost[c.x][c.z] + stepCost(c, n);
-                if (cost[nx][nz] == UNREACHED || through < cost[nx][nz])
-                    cost[nx][nz] = through;
-            }
-    }
 }
 
 // The cost of the walk the program makes, one findNextStep per click, or
@@ -111,9 +64,10 @@ int main(int argc, char** argv)
     long excessSum = 0;
     for (int k = 0; k < worldCount; ++k) {
         buildWorldAt(FIRST_CLOCK_SECOND + k);
-        int cheapest = cheapestCost(world.seeker, world.target);
-        if (cheapest == UNREACHED)
+        Shortest shortest = shortestRoute(world.seeker, world.target);
+        if (!shortest.reachable)
             continue;
+        int cheapest = shortest.cost;
         ++reachable;
         int walked = walkedCost();
         if (walked == UNREACHED || walked < cheapest) {
