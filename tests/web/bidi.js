@@ -193,6 +193,7 @@ async function startFirefox(profile, viewport) {
       name: 'Firefox',
       version: session.capabilities.browserVersion,
       driverPid: firefox.pid,
+      pixelRatio: 1,
       pagePrelude: '',
       logsFailedLoads: false,
       navigate: (address) => bidi.send('browsingContext.navigate', {context, url: address, wait: 'complete'}),
@@ -216,6 +217,16 @@ async function startFirefox(profile, viewport) {
           return {x: r.x, y: r.y, width: r.width, height: r.height};`, element.selector, element.index);
         const shot = await bidi.send('browsingContext.captureScreenshot', {context, clip: {type: 'box', ...r}});
         return Buffer.from(shot.data, 'base64');
+      },
+      async viewShot() {
+        return Buffer.from((await bidi.send('browsingContext.captureScreenshot', {context})).data, 'base64');
+      },
+      // Firefox emulates no phone beyond its size and density.
+      async setView(view) {
+        await bidi.send('browsingContext.setViewport', view ?
+          {context, viewport: {width: view.width, height: view.height}, devicePixelRatio: view.ratio} :
+          {context, viewport, devicePixelRatio: null});
+        return true;
       },
       log: async () => log.splice(0),
       quit,

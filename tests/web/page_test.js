@@ -213,7 +213,7 @@ function notApplicableHere(what, reason) {
 }
 
 const consoleLines = [];
-let browser, origin;
+let browser, origin, profile;
 
 // Everything the browser logged since the last call, each line marked with
 // the page variant it came from.
@@ -670,9 +670,6 @@ const keys = (...values) => {
     values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])}];
   return browser.engine === 'webkit' ? browser.call('POST', '/actions', {actions: sources}) : browser.actions(sources);
 };
-// Sizes, densities and phones are emulated through Chromium's DevTools.
-const EMULATION_MISSING = "the engine's driver cannot set the page's density or a phone's size and touch " +
-  '(Chromium does it through its DevTools protocol)';
 // The X server's wheel turns whole notches only.
 const SMALL_DELTAS_MISSING = "its wheel input comes from the X server, whose wheel buttons turn whole notches; " +
   'small deltas are sent only by the other engines';
@@ -683,10 +680,17 @@ const PLAN_STEP_LIMIT = 45;
 // Phone sizes, and the laptop size of the page's screenshot.
 const PHONES = [{width: 390, height: 844}, {width: 360, height: 640}];
 const LAPTOP = {width: 1366, height: 768};
+// The density test's view: the page's usual one.
+const DENSITY_VIEW = {width: 1000, height: 750};
 const PHONE_PIXEL_RATIO = 3;
 const MAX_PIXEL_RATIO = 2;
 const MIN_TEXT_PX = 16;
 const MIN_CONTROL_PX = 44;
+// How far from the page's right edge the phone's menu is opened. Desktop
+// Firefox lays its scrollbar over the page's edge, where a phone's takes no
+// touch, and a finger within its width grabs it (measured: 4 and 10 px from
+// the edge touch the page's root and scroll it, 16 px the canvas).
+const EDGE_INSET_PX = 20;
 // Wheel figures: a trackpad's run of small deltas, and one mouse notch.
 const TRACKPAD_EVENTS = 40, TRACKPAD_DELTA_PX = 3, TRACKPAD_MOST_STEPS = 2;
 const MOUSE_NOTCHES_PX = [100, 120];
@@ -869,18 +873,39 @@ async function testWheel() {
   await collectLog(page.variant);
 }
 
-// The page at a size: the viewport, the screen's density and touch.
-function emulate(width, height, ratio, mobile) {
-  return browser.cdp('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
+// Browsers started at another screen density, for engines that take the
+// density only at start, kept by density until the run ends.
+const denserBrowsers = {};
+
+// Runs BODY with the page's view set to VIEW ({width, height, ratio,
+// mobile}), in a browser of that density, and puts the view back.
+async function inView(view, body) {
+  const main = browser;
+  if (!(await browser.setView(view))) {
+    if (!denserBrowsers[view.ratio])
+      denserBrowsers[view.ratio] = await startBrowser(options.engine, `${profile}-${view.ratio}`, view.ratio);
+    browser = denserBrowsers[view.ratio];
+    await browser.setView(view);
+  }
+  try {
+    return await body();
+  } finally {
+    await browser.setView(null);
+    browser = main;
+  }
 }
 
-// The whole page as one picture, the viewport stretched to its height.
-async function pageShot(file, width, height, ratio, mobile) {
-  const full = await browser.execute('return document.documentElement.scrollHeight;');
-  await emulate(width, Math.max(height, full), ratio, mobile);
-  await nextFrames();
-  fs.writeFileSync(path.join(options.out, file), Buffer.from(await browser.call('GET', '/screenshot'), 'base64'));
-  await emulate(width, height, ratio, mobile);
+// The whole page at WIDTH and density 1 as one picture, the view stretched
+// to the page's height: a whole phone page at 3 takes the renderer too long.
+async function pageShot(file, width, height, mobile) {
+  await inView({width, height, ratio: 1, mobile}, async () => {
+    const page = await openPage('usual');
+    const full = await browser.execute('return document.documentElement.scrollHeight;');
+    await browser.setView({width, height: Math.max(height, full), ratio: 1, mobile});
+    await nextFrames();
+    fs.writeFileSync(path.join(options.out, file), await browser.viewShot());
+    await collectLog(page.variant);
+  });
 }
 
 // Layout faults a person on a small screen would meet, as a list.
@@ -906,48 +931,59 @@ function layoutFaults() {
     return faults;`, MIN_TEXT_PX, MIN_CONTROL_PX);
 }
 
-async function testPhones() {
-  if (!browser.cdp || browser.engine !== 'chromium') {
-    notApplicableHere('phone sizes, touch and the screenshots of the whole page', EMULATION_MISSING);
-    return;
+// A long press where the engine's driver can touch, else the mouse's right
+// button, which opens the same menu.
+async function openMenuAt(x, y) {
+  if (browser.touchMissing) {
+    await click(x, y, RIGHT);
+    return 'a right click';
   }
+  await browser.touchStart(x, y);
+  await new Promise((done) => setTimeout(done, LONG_PRESS_HOLD_MS));
+  await browser.touchEnd();
+  return 'a long press';
+}
+
+async function testPhones() {
+  if (browser.touchMissing) notApplicableHere('the menu opened by a long press on a phone', browser.touchMissing);
   for (const phone of PHONES) {
     const size = `${phone.width} by ${phone.height}`;
-    await emulate(phone.width, phone.height, PHONE_PIXEL_RATIO, true);
-    const page = await openPage('usual');
-    const faults = await layoutFaults();
-    check(`at ${size}: no sideways scroll, a full-width 4:3 canvas, the map below, text and controls large enough`,
-          faults.length === 0, faults.join('; '));
-    const buffer = await browser.execute(`const c = document.getElementById('window');
-      return [c.width, c.getBoundingClientRect().width];`);
-    check(`at ${size} and density ${PHONE_PIXEL_RATIO}: the drawing buffer is ${MAX_PIXEL_RATIO} times the canvas`,
-          Math.abs(buffer[0] - buffer[1] * MAX_PIXEL_RATIO) <= MAX_PIXEL_RATIO, JSON.stringify(buffer));
-    // A long press at the right edge of the canvas, in the middle of its height.
-    const y = page.box.y + page.box.height / 2, x = page.box.x + page.box.width - 4;
-    await browser.touchStart(x, y);
-    await new Promise((done) => setTimeout(done, LONG_PRESS_HOLD_MS));
-    await browser.touchEnd();
-    const menu = await browser.execute(`const m = document.querySelector('[role=menu]:not([hidden])');
-      if (!m) return null;
-      const r = m.getBoundingClientRect(), small = [...m.children].some((e) => e.getBoundingClientRect().height < arguments[0]);
-      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight, small};`,
-      MIN_CONTROL_PX);
-    check(`at ${size}: the menu opened by a long press at the right edge lies inside the page, entries large enough`,
-          menu !== null && menu.left >= 0 && menu.top >= 0 && menu.right <= menu.width &&
-          menu.bottom <= menu.height && !menu.small, JSON.stringify(menu));
-    await keys('\uE00C');
-    // At density 1: a whole phone page at 3 takes the renderer too long.
-    await pageShot(`page-phone-${phone.width}.png`, phone.width, phone.height, 1, true);
-    await collectLog(page.variant);
+    await inView({...phone, ratio: PHONE_PIXEL_RATIO, mobile: true}, async () => {
+      const page = await openPage('usual');
+      const faults = await layoutFaults();
+      check(`at ${size}: no sideways scroll, a full-width 4:3 canvas, the map below, text and controls large enough`,
+            faults.length === 0, faults.join('; '));
+      const buffer = await browser.execute(`const c = document.getElementById('window');
+        return [c.width, c.getBoundingClientRect().width];`);
+      check(`at ${size} and density ${PHONE_PIXEL_RATIO}: the drawing buffer is ${MAX_PIXEL_RATIO} times the canvas`,
+            Math.abs(buffer[0] - buffer[1] * MAX_PIXEL_RATIO) <= MAX_PIXEL_RATIO, JSON.stringify(buffer));
+      // At the right edge of the canvas, in the middle of its height, with
+      // the canvas at the top of the view, where every engine's pointer reaches.
+      await browser.execute("document.getElementById('window').scrollIntoView();");
+      const box = await browser.execute(`const r = document.getElementById('window').getBoundingClientRect();
+        return {x: r.x, y: r.y, width: r.width, height: r.height};`);
+      const how = await openMenuAt(box.x + box.width - EDGE_INSET_PX, box.y + box.height / 2);
+      const menu = await browser.execute(`const m = document.querySelector('[role=menu]:not([hidden])');
+        if (!m) return null;
+        const r = m.getBoundingClientRect(), small = [...m.children].some((e) => e.getBoundingClientRect().height < arguments[0]);
+        return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: innerWidth, height: innerHeight, small};`,
+        MIN_CONTROL_PX);
+      check(`at ${size}: the menu opened by ${how} at the right edge lies inside the page, entries large enough`,
+            menu !== null && menu.left >= 0 && menu.top >= 0 && menu.right <= menu.width &&
+            menu.bottom <= menu.height && !menu.small, JSON.stringify(menu));
+      await keys('\uE00C');
+      await collectLog(page.variant);
+    });
+    await pageShot(`page-phone-${phone.width}.png`, phone.width, phone.height, true);
   }
-  await emulate(LAPTOP.width, LAPTOP.height, 1, false);
-  const page = await openPage('usual');
-  const beside = await browser.execute(`const c = document.getElementById('window').getBoundingClientRect(),
-    m = document.getElementById('map').getBoundingClientRect(); return m.left >= c.right && m.top < c.bottom;`);
-  check(`at ${LAPTOP.width} by ${LAPTOP.height}: the map stands beside the canvas`, beside === true);
-  await pageShot('page-laptop.png', LAPTOP.width, LAPTOP.height, 1, false);
-  await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
-  await collectLog(page.variant);
+  await inView({...LAPTOP, ratio: 1, mobile: false}, async () => {
+    const page = await openPage('usual');
+    const beside = await browser.execute(`const c = document.getElementById('window').getBoundingClientRect(),
+      m = document.getElementById('map').getBoundingClientRect(); return m.left >= c.right && m.top < c.bottom;`);
+    check(`at ${LAPTOP.width} by ${LAPTOP.height}: the map stands beside the canvas`, beside === true);
+    await collectLog(page.variant);
+  });
+  await pageShot('page-laptop.png', LAPTOP.width, LAPTOP.height, false);
 }
 
 // Each 2 by 2 block of a picture as one pixel, its mean.
@@ -967,30 +1003,19 @@ function halve(picture) {
 // At density 2 the canvas draws twice as many pixels each way, and the
 // picture, halved, is still the desktop's.
 async function testDensity() {
-  if (!browser.cdp || browser.engine !== 'chromium') {
-    notApplicableHere('a canvas at density 2', EMULATION_MISSING);
-    return;
-  }
-  await emulate(1000, 750, MAX_PIXEL_RATIO, false);
-  // A scrollbar beside the page leaves the centred canvas at x = 92.5: the
-  // browser draws it from 93, the element's screenshot starts at 92.5, one
-  // device pixel early, and the halved picture would be judged half a pixel
-  // to the side (measured: 81% of pixels within 4, against 94% in place).
-  // Phones' scrollbars float over the page, as here.
-  await browser.cdp('Emulation.setScrollbarsHidden', {hidden: true});
-  const page = await openPage('usual');
-  const buffer = await browser.execute(`const c = document.getElementById('window'), r = c.getBoundingClientRect();
-    return [c.width, c.height, r.width, r.height];`);
-  check('at density 2 the drawing buffer is twice the canvas shown',
-        buffer[0] === 2 * buffer[2] && buffer[1] === 2 * buffer[3], JSON.stringify(buffer));
-  const shot = await canvasPicture('page-density-2.png');
-  const share = agreement(halve(shot), readPpm(options.desktop), pawnMasks(), DENSITY_TOLERANCE);
-  check(`at density 2 the picture, halved, is the desktop's (${(share * 100).toFixed(2)}% of pixels within ` +
-        `${DENSITY_TOLERANCE} per channel)`,
-        share >= PICTURE_AGREEMENT_GOAL);
-  await browser.cdp('Emulation.setScrollbarsHidden', {hidden: false});
-  await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
-  await collectLog(page.variant);
+  await inView({...DENSITY_VIEW, ratio: MAX_PIXEL_RATIO, mobile: false}, async () => {
+    const page = await openPage('usual');
+    const buffer = await browser.execute(`const c = document.getElementById('window'), r = c.getBoundingClientRect();
+      return [c.width, c.height, r.width, r.height];`);
+    check('at density 2 the drawing buffer is twice the canvas shown',
+          buffer[0] === 2 * buffer[2] && buffer[1] === 2 * buffer[3], JSON.stringify(buffer));
+    const shot = await canvasPicture('page-density-2.png');
+    const share = agreement(halve(shot), readPpm(options.desktop), pawnMasks(), DENSITY_TOLERANCE);
+    check(`at density 2 the picture, halved, is the desktop's (${(share * 100).toFixed(2)}% of pixels within ` +
+          `${DENSITY_TOLERANCE} per channel)`,
+          share >= PICTURE_AGREEMENT_GOAL);
+    await collectLog(page.variant);
+  });
 }
 
 // The world named in the address, whatever the clock says; and the address
@@ -1045,7 +1070,7 @@ async function main() {
   const server = http.createServer(serve);
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   origin = `http://127.0.0.1:${server.address().port}`;
-  const profile = path.join(options.out, 'profile');
+  profile = path.join(options.out, 'profile');
   fs.rmSync(profile, {recursive: true, force: true});
   try {
     browser = await startBrowser(options.engine, profile);
@@ -1064,6 +1089,7 @@ async function main() {
       console.log(`# ${test.name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
     }
   } finally {
+    for (const denser of Object.values(denserBrowsers)) await denser.quit();
     if (browser) await browser.quit();
     server.close();
   }

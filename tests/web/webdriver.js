@@ -131,9 +131,9 @@ async function xMoveTo(x, y) {
 }
 
 // The X server's place of the view's top left corner, from where the page
-// last sees a pointer that the X server moved onto a point. WebKit merges
-// quick moves into one event, so the last event, once no more come, is the
-// one at that point.
+// last sees a pointer that the X server moved onto a point, and the X
+// server's pixels to a page pixel. WebKit merges quick moves into one event,
+// so the last event, once no more come, is the one at that point.
 async function viewOnScreen(browser) {
   await browser.execute(`window.testPointer = [];
     window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
@@ -151,7 +151,8 @@ async function viewOnScreen(browser) {
       else setTimeout(poll, ${POLL_MS});
     })();`, INPUT_LIMIT_MS, POINTER_SETTLE_MS);
   if (!seen) throw new Error('the page saw no pointer moved by the X server');
-  return {x: x - seen[0], y: y - seen[1]};
+  const scale = await browser.execute('return devicePixelRatio;');
+  return {x: x - seen[0] * scale, y: y - seen[1] * scale, scale};
 }
 
 // W3C action sources, a mouse and a wheel, played on the X server.
@@ -162,14 +163,15 @@ async function xActions(browser, view, sources) {
   for (const source of sources)
     for (const a of source.actions) {
       if (source.type === 'pointer' && source.parameters.pointerType !== 'mouse') throw new Error(WEBKIT_TOUCH_MISSING);
+      const [x, y] = [Math.round(view.x + a.x * view.scale), Math.round(view.y + a.y * view.scale)];
       if (a.type === 'pointerMove') {
-        await xMoveTo(a.x + view.x, a.y + view.y);
+        await xMoveTo(x, y);
       } else if (a.type === 'pointerDown' || a.type === 'pointerUp') {
         await xdotool(a.type === 'pointerDown' ? 'mousedown' : 'mouseup', X_BUTTONS[a.button]);
         ++expected;
       } else if (a.type === 'scroll') {
         const notches = Math.max(1, Math.round(Math.abs(a.deltaY) / WHEEL_NOTCH));
-        await xMoveTo(a.x + view.x, a.y + view.y);
+        await xMoveTo(x, y);
         await xdotool('click', '--repeat', notches, a.deltaY < 0 ? X_WHEEL_UP : X_WHEEL_DOWN);
         expected += notches;
       } else if (a.type === 'pause') {
@@ -212,15 +214,34 @@ const CLASSIC = {
     }),
     async prepare(browser) {
       await browser.cdp('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 1});
+      // A view set keeps its scrollbars over the page, as on phones and in
+      // the other engines here: beside the page, one leaves the centred
+      // canvas at x = 92.5, which Chromium draws from 93, while an element's
+      // screenshot at density 2 starts a device pixel early (measured: 81% of
+      // the halved picture within 4 of the desktop's, against 94% in place).
+      browser.setView = async (view) => {
+        await browser.cdp('Emulation.setScrollbarsHidden', {hidden: !!view});
+        if (view) await browser.cdp('Emulation.setDeviceMetricsOverride', {width: view.width, height: view.height,
+          deviceScaleFactor: view.ratio, mobile: view.mobile});
+        else await browser.cdp('Emulation.clearDeviceMetricsOverride', {});
+        return true;
+      };
     },
   },
   webkit: {
     name: 'WebKitGTK',
     driver: WEBKIT_DRIVER,
     driverArgs: (port) => [`--port=${port}`, '--host=local'],
+    environment: webkitEnvironment,
     capabilities: () => ({'webkitgtk:browserOptions': {binary: findMiniBrowser(), args: ['--automation']}}),
     async prepare(browser) {
-      await growWindow(browser);
+      await sizeView(browser, VIEWPORT);
+      // A view of another density needs a browser started at it.
+      browser.setView = async (view) => {
+        if (view && view.ratio !== browser.pixelRatio) return false;
+        await sizeView(browser, view || VIEWPORT);
+        return true;
+      };
       // Found on the first page that takes input: a blank one gets no events.
       let view = null;
       browser.actions = async (sources) => {
@@ -232,10 +253,9 @@ const CLASSIC = {
       // squeezed and shifted (measured); that of the whole view is right.
       // The element's place comes from the page: the driver's own answer
       // for it once failed with no message (measured, on a failure notice).
-      browser.screenshot = async (element) => cropPng(
-        Buffer.from(await browser.call('GET', '/screenshot'), 'base64'), await browser.execute(`
-          const r = arguments[0].getBoundingClientRect();
-          return {x: r.x, y: r.y, width: r.width, height: r.height};`, {[ELEMENT]: element}));
+      browser.screenshot = async (element) => cropPng(await browser.viewShot(), await browser.execute(`
+          const r = arguments[0].getBoundingClientRect(), d = devicePixelRatio;
+          return {x: r.x * d, y: r.y * d, width: r.width * d, height: r.height * d};`, {[ELEMENT]: element}));
     },
     pageLog: true,
     prelude: PAGE_LOG + PAGE_INPUTS,
@@ -243,24 +263,39 @@ const CLASSIC = {
   },
 };
 
-// The window's frame and tool bar take some of its size: it grows until
-// the page's own view is as large as the other engines'.
-async function growWindow(browser) {
-      let size = {...VIEWPORT};
-      for (let attempt = 0; attempt < 3; ++attempt) {
-        await browser.call('POST', '/window/rect', size);
-        const inner = await browser.execute('return [innerWidth, innerHeight];');
-        if (inner[0] >= VIEWPORT.width && inner[1] >= VIEWPORT.height) return;
-        size = {width: size.width + VIEWPORT.width - inner[0], height: size.height + VIEWPORT.height - inner[1]};
-      }
-      throw new Error('the MiniBrowser window would not grow to the page size');
+// The window's tool bar takes some of its height: the window is sized until
+// the page's own view is SIZE.
+async function sizeView(browser, size) {
+  let window = {...size};
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    await browser.call('POST', '/window/rect', window);
+    const inner = await browser.execute('return [innerWidth, innerHeight];');
+    if (inner[0] === size.width && inner[1] === size.height) return;
+    window = {width: window.width + size.width - inner[0], height: window.height + size.height - inner[1]};
+  }
+  throw new Error(`the MiniBrowser window would not give the page a view of ${size.width} by ${size.height}`);
 }
 
-async function startClassic(engine, profile) {
+// MiniBrowser's tool bar is as wide as its buttons and address field, wider
+// than a phone: drawn tiny, it lets the window narrow to a phone's width.
+// The page's own controls are WebKit's, not GTK's, and keep their look.
+const SMALL_TOOL_BAR = '* { font-size: 1px; padding: 0; margin: 0; min-width: 0; min-height: 0; border-width: 0; }\n';
+
+// The environment of a WebKitGTK session: its own GTK settings, and the
+// screen's density, which GTK takes in whole numbers only from the start.
+function webkitEnvironment(profile, pixelRatio) {
+  const config = `${profile}-config`;
+  fs.mkdirSync(`${config}/gtk-3.0`, {recursive: true});
+  fs.writeFileSync(`${config}/gtk-3.0/gtk.css`, SMALL_TOOL_BAR);
+  return {...process.env, XDG_CONFIG_HOME: config, GDK_SCALE: String(pixelRatio)};
+}
+
+async function startClassic(engine, profile, pixelRatio) {
   const setup = CLASSIC[engine];
   const port = await freePort();
   const logFile = fs.openSync(`${profile}.log`, 'w');
-  const driver = spawn(setup.driver, setup.driverArgs(port, profile), {stdio: ['ignore', logFile, logFile]});
+  const env = setup.environment ? setup.environment(profile, pixelRatio) : process.env;
+  const driver = spawn(setup.driver, setup.driverArgs(port, profile), {stdio: ['ignore', logFile, logFile], env});
   fs.closeSync(logFile);
   const deadline = Date.now() + DRIVER_START_LIMIT_MS;
   for (;;) {
@@ -291,6 +326,8 @@ async function startClassic(engine, profile) {
     name: setup.name,
     version: session.capabilities.browserVersion,
     driverPid: driver.pid,
+    // The screen's density the browser started at.
+    pixelRatio,
     pagePrelude: setup.prelude || '',
     // Why the engine's driver cannot touch, or null when it can.
     touchMissing: setup.touchMissing || null,
@@ -313,6 +350,8 @@ async function startClassic(engine, profile) {
     rect: (element) => call('GET', `/element/${element}/rect`),
     text: (element) => call('GET', `/element/${element}/text`),
     screenshot: (element) => call('GET', `/element/${element}/screenshot`).then((b) => Buffer.from(b, 'base64')),
+    // The whole view, as PNG.
+    viewShot: () => call('GET', '/screenshot').then((b) => Buffer.from(b, 'base64')),
     // The browser's log since the last call, as {level, message}: console
     // messages, uncaught errors, and in Chromium the network's own notes.
     async log() {
@@ -344,11 +383,15 @@ async function startClassic(engine, profile) {
 
 // Starts ENGINE (one of ENGINES) with a fresh profile in the folder
 // `profile`, the driver's and browser's own log beside it in `profile`.log;
-// returns the session's commands, the same in every engine.
-function startBrowser(engine, profile) {
+// returns the session's commands, the same in every engine. Among them,
+// setView({width, height, ratio, mobile}) gives the page a view of that size
+// and density (mobile: a phone's), and setView(null) the view it started
+// with; it resolves to false in WebKitGTK, which takes a density only at its
+// start: PIXELRATIO, there.
+function startBrowser(engine, profile, pixelRatio = 1) {
   if (engine === 'gecko') return require('./bidi').startFirefox(profile, VIEWPORT);
   if (!(engine in CLASSIC)) throw new Error(`no engine ${engine}; there are ${ENGINES.join(', ')}`);
-  return startClassic(engine, profile);
+  return startClassic(engine, profile, pixelRatio);
 }
 
 // Input as W3C actions, which WebDriver BiDi takes in the same form: a
