@@ -199,8 +199,9 @@ FOGSEEK_QEMU_MENU_LIMIT_S=60
 # The installed package in a fresh root that shares a busy machine.
 FOGSEEK_ROOT_WINDOW_LIMIT_S=60
 FOGSEEK_ROOT_FRAME_LIMIT_S=60
-# The web benchmark: a healthy run takes about a minute; a hung browser ends at this.
-FOGSEEK_WEB_BENCH_LIMIT_S=600
+# The web benchmark in its three engines: a healthy run takes about three
+# minutes here; a hung browser ends at this.
+FOGSEEK_WEB_BENCH_LIMIT_S=1500
 # One engine's run of the page's tests: two to four minutes here, more on a
 # busy machine; a hung one ends at this.
 FOGSEEK_PAGE_TEST_LIMIT_S=900
