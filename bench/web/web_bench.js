@@ -107,12 +107,15 @@ function watchProgramMemory() {
 // Chromium's driver can add a script to each new page, and a script the
 // driver runs after the page has loaded would miss its first frame; the
 // page and the empty page both carry the same script, so a ratio stays fair.
+// It follows the page's charset, which a browser looks for in the first
+// kilobyte only.
 const PRELUDE = `<script>(${countFrames})(); (${watchProgramMemory})();</script>`;
 function instrument(html) {
   const text = html.toString('utf8');
-  const head = /<head[^>]*>/i.exec(text);
+  const head = /<head(\s[^>]*)?>/i.exec(text);
   if (!head) throw new Error('a page without a <head>');
-  const at = head.index + head[0].length;
+  const charset = /<meta\s+charset[^>]*>/i.exec(text.slice(head.index));
+  const at = head.index + (charset ? charset.index + charset[0].length : head[0].length);
   return Buffer.from(text.slice(0, at) + PRELUDE + text.slice(at));
 }
 
