@@ -199,7 +199,7 @@ FOGSEEK_QEMU_MENU_LIMIT_S=60
 # The installed package in a fresh root that shares a busy machine.
 FOGSEEK_ROOT_WINDOW_LIMIT_S=60
 FOGSEEK_ROOT_FRAME_LIMIT_S=60
-# The web benchmark in its three engines: a healthy run takes about three
+# The web benchmark in its three engines: a healthy run takes two to three
 # minutes here; a hung browser ends at this.
 FOGSEEK_WEB_BENCH_LIMIT_S=1500
 # One engine's run of the page's tests: two to four minutes here, more on a
