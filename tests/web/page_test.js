@@ -261,8 +261,11 @@ async function canvasPicture(file) {
   // put back where it was, where the test clicks. (Firefox scrolls to an
   // element it was asked to bring into view again after the page's next
   // changes, whatever was scrolled meanwhile: the page is scrolled instead.)
+  // It is scrolled by whole pixels: WebKitGTK 2.54 paints a page scrolled by
+  // a fraction at that fraction, but reports the scroll and the canvas's
+  // place as if it were rounded down (measured: the picture a row off).
   const scrolled = await browser.execute(`const y = scrollY, r = document.querySelector('canvas').getBoundingClientRect();
-    if (r.top < 0 || r.bottom > innerHeight) scrollBy(0, r.top);
+    if (r.top < 0 || r.bottom > innerHeight) scrollBy(0, Math.floor(r.top));
     return y;`);
   await nextFrames();
   const png = await browser.screenshot(await browser.find('canvas'));

@@ -251,11 +251,21 @@ const CLASSIC = {
       browser.touchStart = browser.touchEnd = () => Promise.reject(new Error(WEBKIT_TOUCH_MISSING));
       // The window's own screenshot of an element shows a WebGL canvas
       // squeezed and shifted (measured); that of the whole view is right.
-      // The element's place comes from the page: the driver's own answer
-      // for it once failed with no message (measured, on a failure notice).
-      browser.screenshot = async (element) => cropPng(await browser.viewShot(), await browser.execute(`
-          const r = arguments[0].getBoundingClientRect(), d = devicePixelRatio;
-          return {x: r.x * d, y: r.y * d, width: r.width * d, height: r.height * d};`, {[ELEMENT]: element}));
+      // An element's place comes from the page: the driver's own answer for
+      // it fails now and then (measured: with no message, on a failure
+      // notice, in WebKitGTK 2.50; as "element not interactable", on a canvas
+      // that a failed frame had just hidden, in 2.54).
+      const place = (element) => browser.execute(`const r = arguments[0].getBoundingClientRect();
+          return {x: r.x, y: r.y, width: r.width, height: r.height, scrollX, scrollY, ratio: devicePixelRatio};`,
+        {[ELEMENT]: element});
+      browser.rect = async (element) => {
+        const p = await place(element);
+        return {x: p.x + p.scrollX, y: p.y + p.scrollY, width: p.width, height: p.height};
+      };
+      browser.screenshot = async (element) => {
+        const p = await place(element), d = p.ratio;
+        return cropPng(await browser.viewShot(), {x: p.x * d, y: p.y * d, width: p.width * d, height: p.height * d});
+      };
     },
     pageLog: true,
     prelude: PAGE_LOG + PAGE_INPUTS,
