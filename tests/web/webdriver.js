@@ -110,6 +110,9 @@ const WHEEL_NOTCH = 100;
 const INPUT_LIMIT_MS = 10000;
 const CALIBRATION_POINT = [200, 200];
 const POINTER_SETTLE_MS = 300;
+// A view is taken to have its size once it kept it this long.
+const VIEW_SETTLE_MS = 200;
+const VIEW_SIZE_ATTEMPTS = 4;
 const PAGE_INPUTS = `(() => {
   window.testInputs = 0;
   for (const type of ['mousedown', 'mouseup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
@@ -274,14 +277,27 @@ const CLASSIC = {
 };
 
 // The window's tool bar takes some of its height: the window is sized until
-// the page's own view is SIZE.
+// the page's own view is SIZE, starting from the tool bar's size last time.
+// The view follows the window a little later, by one or more resizes
+// (measured in WebKitGTK 2.54, after a window taller than the screen), so
+// each size is read once it has stopped changing.
 async function sizeView(browser, size) {
-  let window = {...size};
-  for (let attempt = 0; attempt < 3; ++attempt) {
+  const bar = browser.toolBar || {width: 0, height: 0};
+  let window = {width: size.width + bar.width, height: size.height + bar.height};
+  for (let attempt = 0; attempt < VIEW_SIZE_ATTEMPTS; ++attempt) {
     await browser.call('POST', '/window/rect', window);
-    const inner = await browser.execute('return [innerWidth, innerHeight];');
+    const inner = await browser.executeAsync(`
+      const [settle, limit, done] = arguments, start = performance.now();
+      let last = [innerWidth, innerHeight], since = start;
+      (function poll() {
+        const now = performance.now();
+        if (innerWidth !== last[0] || innerHeight !== last[1]) [last, since] = [[innerWidth, innerHeight], now];
+        if (now - since >= settle || now - start > limit) done(last);
+        else setTimeout(poll, ${POLL_MS});
+      })();`, VIEW_SETTLE_MS, INPUT_LIMIT_MS);
+    browser.toolBar = {width: window.width - inner[0], height: window.height - inner[1]};
     if (inner[0] === size.width && inner[1] === size.height) return;
-    window = {width: window.width + size.width - inner[0], height: window.height + size.height - inner[1]};
+    window = {width: size.width + browser.toolBar.width, height: size.height + browser.toolBar.height};
   }
   throw new Error(`the MiniBrowser window would not give the page a view of ${size.width} by ${size.height}`);
 }
