@@ -101,7 +101,6 @@ void drawPawn(Cell c, const GLfloat* colour)
     glPopMatrix();
 }
 
-
 void onReshape(int width, int height)
 {
     glViewport(0, 0, width, height);
