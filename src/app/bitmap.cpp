@@ -42,6 +42,7 @@ constexpr uint16_t RGB_BITS = 24;
 constexpr uint32_t UNCOMPRESSED = 0;
 constexpr int BYTES_PER_PIXEL = 3;
 constexpr int64_t ROW_ALIGNMENT = 4;
+constexpr int BYTE_BITS = 8;
 // The rows of the largest picture accepted, 3 x 4096 bytes each, which need
 // no padding. No biSizeImage and no file length, however large, gets a larger
 // buffer: bytes past the rows are never drawn.
@@ -52,13 +53,13 @@ static_assert(int64_t{BYTES_PER_PIXEL} * BITMAP_MAX_DIMENSION % ROW_ALIGNMENT ==
 
 uint16_t readLittle16(const unsigned char* p)
 {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
+    return static_cast<uint16_t>(p[0] | p[1] << BYTE_BITS);
 }
 
 uint32_t readLittle32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << BYTE_BITS |
+           static_cast<uint32_t>(p[2]) << 2 * BYTE_BITS | static_cast<uint32_t>(p[3]) << 3 * BYTE_BITS;
 }
 
 // The bit depth, compression and size the upload can take. A negative height
@@ -192,7 +193,7 @@ BitmapVerdict readOpenFile(FILE* file, int64_t fileLength, BitmapRead* result)
     // here and the seek fails.
     if (fseek(file, static_cast<long>(pixelOffset), SEEK_SET) != 0)
         return BITMAP_READ_FAILED;
-    unsigned char* block = static_cast<unsigned char*>(malloc(size));
+    auto* block = static_cast<unsigned char*>(malloc(size));
     if (block == nullptr)
         return BITMAP_NO_MEMORY;
     // The file may have shrunk since it was measured.
@@ -222,7 +223,8 @@ BitmapRead readBitmap(const char* fileName)
         return result;
     }
     result.verdict = readOpenFile(opened.stream, opened.length, &result);
-    fclose(opened.stream);
+    // The stream was only read from: a failed close loses nothing.
+    (void)fclose(opened.stream);
     return result;
 }
 

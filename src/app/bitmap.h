@@ -5,6 +5,7 @@
 #include <cstdint>
 
 // The format's 40-byte info header, in the file's own layout.
+constexpr uint32_t BITMAP_INFO_HEADER_SIZE = 40;
 struct BitmapInfo {
     uint32_t biSize;
     int32_t biWidth;
@@ -18,7 +19,7 @@ struct BitmapInfo {
     uint32_t biClrUsed;
     uint32_t biClrImportant;
 };
-static_assert(sizeof(BitmapInfo) == 40, "BitmapInfo must match the file's info header");
+static_assert(sizeof(BitmapInfo) == BITMAP_INFO_HEADER_SIZE, "BitmapInfo must match the file's info header");
 
 // What a load came to: the picture, or the first rule the file broke. The
 // rules live in readBitmap alone, so a tool that explains a refusal and the

@@ -77,7 +77,7 @@ void applyFixedState()
 
 void createTextures()
 {
-    BitmapInfo info;
+    BitmapInfo info{};
     createTexture(&world.groundTexture, GROUND_FILE, &info);
     createTexture(&world.boxTexture, BOX_FILE, &info);
 }

@@ -5,6 +5,8 @@
 // lowest, as a plain scan would.
 #include "path/path.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +40,8 @@ static_assert(CELL_COUNT * DIAGONAL_STEP_COST + HEURISTIC_FACTOR * 2 * LAST_INDE
 // 0..19 is ever read.
 constexpr int PADDED_SIZE = GRID_SIZE + 2;
 constexpr int PADDED_COUNT = PADDED_SIZE * PADDED_SIZE;
+// The vector scan reads the keys 16 bytes at a time, from a 16-byte boundary.
+constexpr int KEY_ALIGNMENT = 16;
 
 struct Neighbour {
     int dx, dz;
@@ -66,7 +70,7 @@ struct Search {
     // each open, unclosed cell and NOT_OPEN for every other. A cell's gCost
     // is its key less its estimate, so no other cost is kept, and a cell not
     // yet open needs no flag: any route to it beats NOT_OPEN.
-    alignas(16) int16_t selectKey[CELL_COUNT];
+    alignas(KEY_ALIGNMENT) int16_t selectKey[CELL_COUNT];
     Cell parent[CELL_COUNT];
 };
 
@@ -90,16 +94,17 @@ static_assert(CELL_COUNT % KEY_LANES == 0, "the key scan works in whole vectors"
 static_assert(KEY_VECTORS % GROUP_VECTORS == 0, "the key scan works in whole groups");
 // A group's minimum is written out over its five vectors: as a loop, GCC keeps
 // the groups' minima in memory and the scan takes a third longer.
+// NOLINTNEXTLINE(readability-magic-numbers): the count of the terms selectIndex writes out
 static_assert(GROUP_VECTORS == 5, "a group's minimum is written out for five vectors");
 
-typedef int16_t KeyVector __attribute__((vector_size(KEY_LANES * sizeof(int16_t))));
-typedef int8_t LaneFlags __attribute__((vector_size(KEY_LANES)));
+using KeyVector = int16_t __attribute__((vector_size(KEY_LANES * sizeof(int16_t))));
+using LaneFlags = int8_t __attribute__((vector_size(KEY_LANES)));
 constexpr int LANE_FLAG_BITS = 8;
 
 KeyVector keyVector(const int16_t* key, int v)
 {
     KeyVector k;
-    memcpy(&k, key + v * KEY_LANES, sizeof k);
+    memcpy(&k, key + static_cast<ptrdiff_t>(v) * KEY_LANES, sizeof k);
     return k;
 }
 
@@ -113,7 +118,7 @@ KeyVector lower(KeyVector a, KeyVector b)
 uint64_t lanesHolding(KeyVector keys, KeyVector lowest)
 {
     LaneFlags flags = __builtin_convertvector(keys == lowest, LaneFlags);
-    uint64_t bits;
+    uint64_t bits = 0;
     memcpy(&bits, &flags, sizeof bits);
     return bits;
 }
@@ -136,9 +141,11 @@ int selectIndex(const int16_t* key)
         low = lower(low, groupLow[g]);
     // Halves, quarters, then neighbouring lanes: every lane ends up holding
     // the lowest key.
+    // NOLINTBEGIN(readability-magic-numbers): lane numbers, read as the permutation they spell
     low = lower(low, __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3));
     low = lower(low, __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5));
     low = lower(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6));
+    // NOLINTEND(readability-magic-numbers)
     if (low[0] == NOT_OPEN)
         return -1;
     int g = 0;
@@ -165,8 +172,8 @@ int selectIndex(const int16_t* key)
             rowLow[x] = key[keyIndex(x, z)] < rowLow[x] ? key[keyIndex(x, z)] : rowLow[x];
     }
     int16_t lowest = NOT_OPEN;
-    for (int x = 0; x < GRID_SIZE; ++x)
-        lowest = rowLow[x] < lowest ? rowLow[x] : lowest;
+    for (int16_t low : rowLow)
+        lowest = low < lowest ? low : lowest;
     if (lowest == NOT_OPEN)
         return -1;
     int x = 0;
@@ -189,7 +196,9 @@ void blockUnenterable(Search& s)
     memset(s.blocked, 1, sizeof s.blocked);
     const uint8_t fogMask = world.fogOfWar ? 1 : 0;
     for (int x = 0; x < GRID_SIZE; ++x) {
-        uint8_t walkable[GRID_SIZE], fogged[GRID_SIZE], blocked[GRID_SIZE];
+        uint8_t walkable[GRID_SIZE];
+        uint8_t fogged[GRID_SIZE];
+        uint8_t blocked[GRID_SIZE];
         memcpy(walkable, world.walkable[x], sizeof walkable);
         memcpy(fogged, world.fogged[x], sizeof fogged);
         for (int z = 0; z < GRID_SIZE; ++z)
@@ -246,8 +255,8 @@ namespace {
 int searchToSeeker(Search& s, Cell seeker, Cell target)
 {
     blockUnenterable(s);
-    for (int i = 0; i < CELL_COUNT; ++i)
-        s.selectKey[i] = NOT_OPEN;
+    for (int16_t& key : s.selectKey)
+        key = NOT_OPEN;
 
     // The start is the target's cell, used whatever it holds; it has no parent.
     s.selectKey[keyIndex(target.x, target.z)] =
@@ -279,6 +288,8 @@ Cell findNextStep(Cell seeker, Cell target)
     if (seeker.x == target.x && seeker.z == target.z)
         return seeker;
 
+    // The search writes every entry it reads; zeroing its 4 KB first would slow every search.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
     Search s;
     int i = searchToSeeker(s, seeker, target);
     return i < 0 ? seeker : s.parent[i];
@@ -293,6 +304,8 @@ void planRoute(Cell seeker, Cell target, Plan& plan)
     if (seeker.x == target.x && seeker.z == target.z)
         return;
 
+    // The search writes every entry it reads; zeroing its 4 KB first would slow every search.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
     Search s;
     int found = searchToSeeker(s, seeker, target);
     // A closed cell is the one kind that the search blocks while it runs; the
@@ -318,6 +331,28 @@ void planRoute(Cell seeker, Cell target, Plan& plan)
     }
 }
 
+namespace {
+
+constexpr int32_t UNREACHED = INT32_MAX;
+
+// The cheapest cell that is reached and not yet done, its key put in `best`;
+// {-1, -1} when there is none.
+Cell cheapestReached(const int32_t (&key)[GRID_SIZE][GRID_SIZE], const bool (&done)[GRID_SIZE][GRID_SIZE],
+                     int32_t& best)
+{
+    Cell c{-1, -1};
+    best = UNREACHED;
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            if (!done[x][z] && key[x][z] < best) {
+                best = key[x][z];
+                c = Cell{x, z};
+            }
+    return c;
+}
+
+}  // namespace
+
 // Dijkstra's search over the true terrain, run like the planner from the
 // target's cell, with a plain scan for the cheapest open cell: 400 cells need
 // no queue. A cell's key orders by cost first and steps second.
@@ -325,7 +360,6 @@ Shortest shortestRoute(Cell seeker, Cell target)
 {
     constexpr int STEP_BITS = 10;
     static_assert((1 << STEP_BITS) > CELL_COUNT, "a route's steps fit below its cost");
-    constexpr int32_t UNREACHED = INT32_MAX;
     int32_t key[GRID_SIZE][GRID_SIZE];
     bool done[GRID_SIZE][GRID_SIZE];
     for (int x = 0; x < GRID_SIZE; ++x)
@@ -335,27 +369,21 @@ Shortest shortestRoute(Cell seeker, Cell target)
         }
     key[target.x][target.z] = 0;
     for (;;) {
-        Cell c{-1, -1};
         int32_t best = UNREACHED;
-        for (int x = 0; x < GRID_SIZE; ++x)
-            for (int z = 0; z < GRID_SIZE; ++z)
-                if (!done[x][z] && key[x][z] < best) {
-                    best = key[x][z];
-                    c = Cell{x, z};
-                }
+        Cell c = cheapestReached(key, done, best);
         if (c.x < 0)
             return Shortest{false, 0, 0};
         if (c.x == seeker.x && c.z == seeker.z)
             return Shortest{true, best & ((1 << STEP_BITS) - 1), best >> STEP_BITS};
         done[c.x][c.z] = true;
         for (const Neighbour& n : NEIGHBOURS) {
-            int nx = c.x + n.dx, nz = c.z + n.dz;
+            int nx = c.x + n.dx;
+            int nz = c.z + n.dz;
             if (nx < 0 || nx > LAST_INDEX || nz < 0 || nz > LAST_INDEX || done[nx][nz] ||
                 !world.walkable[nx][nz] || (!world.walkable[c.x][nz] && !world.walkable[nx][c.z]))
                 continue;
             int32_t k = best + (n.stepCost << STEP_BITS) + 1;
-            if (k < key[nx][nz])
-                key[nx][nz] = k;
+            key[nx][nz] = std::min(key[nx][nz], k);
         }
     }
 }

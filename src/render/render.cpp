@@ -3,6 +3,7 @@
 // everything else is the fixed state that start-up set once.
 #include "render/render.h"
 
+#include <tuple>
 #include <type_traits>
 
 #include "render/opengl.h"
@@ -11,8 +12,7 @@
 #include "world/world.h"
 
 // The scene's tables are written in plain types and handed to OpenGL as they are.
-static_assert(std::is_same<GLfloat, float>::value && std::is_same<GLdouble, double>::value &&
-                  std::is_same<GLint, int>::value,
+static_assert(std::is_same_v<std::tuple<GLfloat, GLdouble, GLint>, std::tuple<float, double, int>>,
               "the scene's tables are OpenGL's own types");
 
 namespace {

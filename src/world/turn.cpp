@@ -28,6 +28,7 @@ bool trackedButton(int button)
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): GLUT's mouse callback, GLUT's parameters
 void onMouse(int button, int state, int x, int y)
 {
     (void)x;

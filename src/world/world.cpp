@@ -3,6 +3,8 @@
 // tick. Only the turn step (turn.cpp) asks, since a click must show at once.
 #include "world/world.h"
 
+#include <algorithm>
+
 #include "world/clock.h"
 #include "world/random.h"
 
@@ -29,7 +31,7 @@ int32_t boxCoordinate(int r)
 
 Cell drawPawnCell()
 {
-    Cell c;
+    Cell c{};
     c.x = pawnCoordinate(drawRandom());
     c.z = pawnCoordinate(drawRandom());
     return c;
@@ -37,7 +39,7 @@ Cell drawPawnCell()
 
 int clampToGrid(int v)
 {
-    return v < 0 ? 0 : (v > LAST_INDEX ? LAST_INDEX : v);
+    return std::clamp(v, 0, LAST_INDEX);
 }
 
 }  // namespace

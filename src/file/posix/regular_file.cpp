@@ -16,7 +16,7 @@ namespace {
 FileOpening unopenable(const char* fileName)
 {
     int openError = errno;
-    struct stat status;
+    struct stat status{};
     bool standsThere = stat(fileName, &status) == 0;
     errno = openError;
     return standsThere && (status.st_mode & S_IFMT) != S_IFREG ? FILE_NOT_REGULAR_FILE : FILE_CANNOT_OPEN;
@@ -45,14 +45,13 @@ OpenedFile openRegularFile(const char* fileName)
         opened.opening = unopenable(fileName);
         return opened;
     }
-    struct stat status;
-    if (fstat(fd, &status) != 0)
-        opened.opening = FILE_CANNOT_OPEN;
-    else if ((status.st_mode & S_IFMT) != S_IFREG)
-        opened.opening = FILE_NOT_REGULAR_FILE;
-    else if ((opened.stream = blockingStream(fd)) == nullptr)
-        opened.opening = FILE_CANNOT_OPEN;
-    if (opened.opening != FILE_OPENED) {
+    struct stat status{};
+    bool measured = fstat(fd, &status) == 0;
+    bool regular = measured && (status.st_mode & S_IFMT) == S_IFREG;
+    if (regular)
+        opened.stream = blockingStream(fd);
+    if (opened.stream == nullptr) {
+        opened.opening = measured && !regular ? FILE_NOT_REGULAR_FILE : FILE_CANNOT_OPEN;
         close(fd);
         return opened;
     }
@@ -62,6 +61,6 @@ OpenedFile openRegularFile(const char* fileName)
 
 bool nameTaken(const char* path)
 {
-    struct stat status;
+    struct stat status{};
     return lstat(path, &status) == 0;
 }
