@@ -190,6 +190,25 @@ TEST(LessonReason, AWalkRoundACrateSaysWhyAtEachStep)
     }
 }
 
+// A route is kept only by a route one step shorter. The seeker is sent by
+// hand (fog of war off) beside the target, then back: its longer route then
+// matches, cell for cell, what the route before last left past the end of
+// the last one, and is still no kept route.
+TEST(LessonReason, ALongerRouteIsNeverKept)
+{
+    openWorld(Cell{5, 12}, TARGET, false);
+    startLesson();
+    ASSERT_EQ(row(5, 13, 15), routeCells());
+    for (Cell to : {Cell{5, 14}, Cell{5, 13}}) {
+        world.seeker = to;
+        lessonRefresh(REFRESH_NOT_A_MENU_CHOICE);
+    }
+    EXPECT_EQ(row(5, 14, 15), routeCells());
+    EXPECT_EQ(ESTIMATE_CHOSE_AGAIN, lessonNumber(FIELD_LAST_STEP));
+    EXPECT_EQ(2, lessonNumber(FIELD_STEPS_TAKEN));
+    EXPECT_EQ(2, lessonNumber(FIELD_REPLANS));
+}
+
 // Along open floor every step keeps the route to the end, where it is empty.
 TEST(LessonReason, AWalkToTheTargetKeepsItsRouteEveryStep)
 {
