@@ -207,10 +207,21 @@ void blockUnenterable(Search& s)
     }
 }
 
+// The move rule, for the planner and the cheapest route alike: a step from
+// the cell at key index KC to its neighbour N is allowed when N's cell may be
+// entered (which each search says for itself, the planner from the fog) and
+// the step does not squeeze between two boxes that meet at a corner. The
+// corner test reads the true terrain whatever the fog says, seen or not. For
+// a straight step the two cells are C and N.
+bool stepAllowed(bool enterable, int kc, const Neighbour& n)
+{
+    const bool* walkable = &world.walkable[0][0];
+    return enterable && (walkable[kc + n.dz] || walkable[kc + n.dx * GRID_SIZE]);
+}
+
 // Opens or improves the neighbours of c, whose gCost is g.
 void expand(Search& s, Cell c, int32_t g, Cell seeker)
 {
-    const bool* walkable = &world.walkable[0][0];
     int pc = paddedIndex(c.x, c.z);
     int kc = keyIndex(c.x, c.z);
     // Unrolled, each neighbour's offsets and step cost are constants in the
@@ -219,12 +230,7 @@ void expand(Search& s, Cell c, int32_t g, Cell seeker)
 #pragma GCC unroll 8
 #endif
     for (const Neighbour& n : NEIGHBOURS) {
-        if (s.blocked[pc + n.padded])
-            continue;
-        // The corner test reads the true terrain whatever the fog says: the
-        // search never squeezes between two boxes that meet at a corner,
-        // seen or not. For a straight step the two cells are C and N.
-        if (!walkable[kc + n.dz] && !walkable[kc + n.dx * GRID_SIZE])
+        if (!stepAllowed(!s.blocked[pc + n.padded], kc, n))
             continue;
         // Both keys carry the same estimate, so they compare as the costs
         // do; an equal cost keeps the earlier parent.
@@ -380,7 +386,7 @@ Shortest shortestRoute(Cell seeker, Cell target)
             int nx = c.x + n.dx;
             int nz = c.z + n.dz;
             if (nx < 0 || nx > LAST_INDEX || nz < 0 || nz > LAST_INDEX || done[nx][nz] ||
-                !world.walkable[nx][nz] || (!world.walkable[c.x][nz] && !world.walkable[nx][c.z]))
+                !stepAllowed(world.walkable[nx][nz], keyIndex(c.x, c.z), n))
                 continue;
             int32_t k = best + (n.stepCost << STEP_BITS) + 1;
             key[nx][nz] = std::min(key[nx][nz], k);

@@ -2,6 +2,8 @@
 // draw of the terrain, including the rare top draws.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -113,6 +115,46 @@ TEST(TerrainClock, EverySecondMatchesItsReplay)
             ASSERT_TRUE(world.walkable[0][c]) << "box at (0, " << c << ")";
             ASSERT_TRUE(world.walkable[c][0]) << "box at (" << c << ", 0)";
         }
+    }
+}
+
+struct StartCase {
+    time_t second;
+    uint32_t boxTexture, groundTexture;
+};
+
+const StartCase STARTS[] = {
+    {FIRST_SECOND, 3, 5},
+    {FIRST_SECOND + 7919, 1, 2},
+    {FIRST_SECOND + 2 * 7919, UINT32_MAX, 7},
+};
+
+// The first world of a program started at a second: a fresh record that
+// keeps only the texture names (made before it, by the window), that
+// second's terrain, then the pawns drawn after the terrain's draws.
+TEST(BuildWorldAt, KeepsTheTextureNamesAndBuildsTheSecondsWorld)
+{
+    for (const StartCase& c : STARTS) {
+        SCOPED_TRACE(::testing::Message() << "second " << c.second << ", textures " << c.boxTexture
+                                          << ", " << c.groundTexture);
+        // Everything but the texture names set to what a fresh record lacks.
+        prepareWorld(Cell{7, 9}, Cell{3, 12}, true);
+        fillTerrain(world, false);
+        fillFog(world, false);
+        world.boxTexture = c.boxTexture;
+        world.groundTexture = c.groundTexture;
+        buildWorldAt(c.second);
+        EXPECT_EQ(c.boxTexture, world.boxTexture);
+        EXPECT_EQ(c.groundTexture, world.groundTexture);
+
+        World fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        fresh.boxTexture = c.boxTexture;
+        fresh.groundTexture = c.groundTexture;
+        World terrain, want;
+        replayTerrain(terrain, fresh, (unsigned)c.second);
+        replayPlacement(want, terrain);
+        EXPECT_TRUE(sameAsWorld(want));
     }
 }
 

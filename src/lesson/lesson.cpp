@@ -1,0 +1,131 @@
+// The lesson beside the world, read from the program's own search after every
+// step and menu action. It keeps the last refresh's plan and fog, so that it
+// can tell a step from a click that moved nothing, and a new route from the
+// old one's rest.
+#include "lesson/lesson.h"
+
+#include <cstring>
+
+#include "path/path.h"
+
+namespace {
+
+Plan plan;
+Plan before;
+Shortest shortest;
+Cell seekerBefore;
+bool foggedBefore[GRID_SIZE][GRID_SIZE];
+bool onRoute[GRID_SIZE][GRID_SIZE];
+int stepsTaken;
+int replans;
+LastStep lastStep;
+
+bool sameCell(Cell a, Cell b)
+{
+    return a.x == b.x && a.z == b.z;
+}
+
+bool onGrid(int x, int z)
+{
+    return x >= 0 && x < GRID_SIZE && z >= 0 && z < GRID_SIZE;
+}
+
+// The seeker stepped onto the old route's first cell: the new route keeps
+// the plan when it is the rest of the old one, cell for cell.
+bool keepsRoute(const Plan& old, const Plan& now)
+{
+    if (old.steps != now.steps + 1)
+        return false;
+    for (int i = 0; i < now.steps; ++i)
+        if (!sameCell(old.route[i + 1], now.route[i]))
+            return false;
+    return true;
+}
+
+// A crate the step brought into view on the route the search had planned
+// through the fog: the one way new knowledge can break the old route.
+bool crateSeenOnRoute(const Plan& old)
+{
+    if (!world.fogOfWar)
+        return false;
+    for (int i = 0; i < old.steps; ++i) {
+        Cell c = old.route[i];
+        if (foggedBefore[c.x][c.z] && !world.fogged[c.x][c.z] && !world.walkable[c.x][c.z])
+            return true;
+    }
+    return false;
+}
+
+bool startsCountsOver(int kind)
+{
+    return kind == MENU_RESET_PLAYERS || kind == MENU_RESET_TERRAIN || kind == REFRESH_WORLD_STARTED;
+}
+
+void countStep()
+{
+    ++stepsTaken;
+    if (keepsRoute(before, plan)) {
+        lastStep = ROUTE_KEPT;
+    } else {
+        ++replans;
+        lastStep = crateSeenOnRoute(before) ? CRATE_ON_ROUTE : ESTIMATE_CHOSE_AGAIN;
+    }
+}
+
+}  // namespace
+
+bool lessonRefresh(int kind)
+{
+    memcpy(&before, &plan, sizeof plan);
+    planRoute(world.seeker, world.target, plan);
+    shortest = shortestRoute(world.seeker, world.target);
+    lastStep = NO_STEP;
+    if (startsCountsOver(kind)) {
+        stepsTaken = 0;
+        replans = 0;
+    } else if (kind == REFRESH_NOT_A_MENU_CHOICE && !sameCell(world.seeker, seekerBefore)) {
+        countStep();
+    }
+    seekerBefore = world.seeker;
+    memcpy(foggedBefore, world.fogged, sizeof foggedBefore);
+    memset(onRoute, 0, sizeof onRoute);
+    for (int i = 0; i < plan.steps; ++i)
+        onRoute[plan.route[i].x][plan.route[i].z] = true;
+    return kind == MENU_RESET_TERRAIN;
+}
+
+int lessonNumber(int field)
+{
+    switch (field) {
+    case FIELD_STEPS_TAKEN: return stepsTaken;
+    case FIELD_ROUTE_REACHABLE: return plan.reachable ? 1 : 0;
+    case FIELD_ROUTE_STEPS: return plan.steps;
+    case FIELD_ROUTE_COST: return plan.cost;
+    case FIELD_SHORTEST_REACHABLE: return shortest.reachable ? 1 : 0;
+    case FIELD_SHORTEST_STEPS: return shortest.steps;
+    case FIELD_SHORTEST_COST: return shortest.cost;
+    case FIELD_REPLANS: return replans;
+    case FIELD_LAST_STEP: return lastStep;
+    case FIELD_SEEKER_X: return world.seeker.x;
+    case FIELD_SEEKER_Z: return world.seeker.z;
+    case FIELD_TARGET_X: return world.target.x;
+    case FIELD_TARGET_Z: return world.target.z;
+    case FIELD_FOG_OF_WAR: return world.fogOfWar ? 1 : 0;
+    default: return -1;
+    }
+}
+
+int lessonCell(int x, int z)
+{
+    if (!onGrid(x, z))
+        return -1;
+    return (world.walkable[x][z] ? CELL_OPEN : 0) + (world.fogged[x][z] ? CELL_FOGGED : 0) +
+           (plan.closed[x][z] ? CELL_CLOSED : 0) + (onRoute[x][z] ? CELL_ON_ROUTE : 0);
+}
+
+int lessonRouteCell(int index)
+{
+    if (index < 0 || index >= plan.steps)
+        return -1;
+    return plan.route[index].x * GRID_SIZE + plan.route[index].z;
+}
