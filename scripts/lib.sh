@@ -3,6 +3,7 @@
 # missing from Debian's archive, provides a private X display, and finds,
 # drives and reads fogseek's window. It is no command of its own: source it
 # from bash (source scripts/lib.sh). Run, it prints this and does nothing.
+# shellcheck disable=SC2034  # its settings are read by the scripts that source it
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
     case "${1:-}" in
@@ -47,13 +48,18 @@ answer_help() {
 
 FOGSEEK_APT_LOCK_LIMIT_S=900
 
-# ensure_packages PACKAGE...: installs those not yet installed, asking apt
-# for its lists only when something is missing. Without root and without
-# sudo it ends with one line that names what to install.
+# ensure_packages PACKAGES...: installs those not yet installed, asking apt
+# for its lists only when something is missing. Each argument holds one
+# name or several, separated by spaces, as the lists above do
+# ("$FOGSEEK_BUILD_PACKAGES"). Without root and without sudo it ends with
+# one line that names what to install.
 ensure_packages() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    local missing=() list names p
+    for list in "$@"; do
+        read -r -a names <<<"$list"
+        for p in "${names[@]}"; do
+            dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        done
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=""
@@ -68,7 +74,7 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     # Two scripts started together may both install: the second waits for
     # the first one's lock instead of failing at once.
-    local wait=(-o DPkg::Lock::Timeout=$FOGSEEK_APT_LOCK_LIMIT_S)
+    local wait=(-o "DPkg::Lock::Timeout=$FOGSEEK_APT_LOCK_LIMIT_S")
     $sudo apt-get "${wait[@]}" update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait[@]}" install -y -qq --no-install-recommends \
         "${missing[@]}" >/dev/null
@@ -114,7 +120,9 @@ build_preset() {
 # title, which no other window shares (FOGSEEK_TITLE_PATTERN).
 load_facts() {
     [ -f "$1/facts.sh" ] || fail "$1 holds no facts.sh; build its facts target"
+    # shellcheck source=/dev/null  # written by the build
     source "$1/facts.sh"
+    # shellcheck disable=SC2016  # the $ is one of the characters escaped
     FOGSEEK_TITLE_PATTERN="^$(printf '%s' "${FOGSEEK_TITLE:0:9}" | sed 's/[][\\.*^$(){}?+|]/\\&/g')"
 }
 

@@ -10,8 +10,7 @@
 #        FOGSEEK_AMD64 REFERENCE SECOND STEPS
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
 [ $# -eq 10 ] || { echo "usage: $0 FOGSEEK_ARM64 CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE FOGSEEK_AMD64 REFERENCE SECOND STEPS" >&2; exit 2; }
-arm64=$1
-amd64=$7
+declare -A program=([arm64]=$1 [amd64]=$7)
 reference=$8
 second=$9
 steps=${10}
@@ -59,9 +58,9 @@ agreement() {
     # compare prints the count on stderr and exits 1 when any pixel differs.
     differ=$(compare -metric AE -fuzz "$COLOUR_TOLERANCE_PERCENT%" "$E2E_WORK/a.png" "$E2E_WORK/b.png" null: 2>&1) || true
     [[ "$differ" =~ ^[0-9]+$ ]] || e2e_fail "compare said: $differ"
-    local shown=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT - masked))
-    AGREEMENT=$(((shown - differ) * 1000 / shown))
-    AGREEMENT_TEXT="$((shown - differ)) of $shown pixels outside the pawns agree within $COLOUR_TOLERANCE_PERCENT% ($(awk -v a=$((shown - differ)) -v s="$shown" 'BEGIN { printf "%.2f", 100 * a / s }')%), $("$PIXELS" diff "$1" "$2" "${MASKS[@]}") differ at all"
+    local visible=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT - masked))
+    AGREEMENT=$(((visible - differ) * 1000 / visible))
+    AGREEMENT_TEXT="$((visible - differ)) of $visible pixels outside the pawns agree within $COLOUR_TOLERANCE_PERCENT% ($(awk -v a=$((visible - differ)) -v s="$visible" 'BEGIN { printf "%.2f", 100 * a / s }')%), $("$PIXELS" diff "$1" "$2" "${MASKS[@]}") differ at all"
 }
 
 # expect_agreement DESCRIPTION A B
@@ -87,7 +86,7 @@ shows_expected() {
 # the amd64 program at start and at each step on the way.
 play() {
     local side=$1 i step
-    FOGSEEK=${!side}
+    FOGSEEK=${program[$side]}
     fogseek_start "$side" "$ASSETS_DIR" "$second"
     if [ "$side" = arm64 ]; then
         echo "ok: the arm64 window showed after $((SECONDS - started)) s"

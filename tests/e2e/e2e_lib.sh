@@ -10,6 +10,8 @@
 # waited for. Functions hand results back in globals (FS_*, MENU_*, SHOT,
 # PROBE), never through $(...), so that a failure inside them ends the
 # script and not just a subshell.
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # its settings and results are read by the scripts that source it
 
 set -euo pipefail
 # The X helpers; e2e_init reads the window's facts from fogseek's build.
@@ -248,15 +250,16 @@ PAWN_MASK_PITCHES=2
 # pawn_masks STEP...: MASKS holds a box around each pawn as it stands after
 # each given step, as `pixels diff` takes them.
 pawn_masks() {
-    local step f
+    local step f box
     MASKS=()
     for step; do
         read -r -a f <<<"${PROBE[$step]}"
-        MASKS+=($(awk -v tx="${f[PROBE_TARGET_X]}" -v ty="${f[PROBE_TARGET_Y]}" -v tp="${f[PROBE_TARGET_PITCH]}" \
+        read -r -a box <<<"$(awk -v tx="${f[PROBE_TARGET_X]}" -v ty="${f[PROBE_TARGET_Y]}" -v tp="${f[PROBE_TARGET_PITCH]}" \
             -v sx="${f[PROBE_SEEKER_X]}" -v sy="${f[PROBE_SEEKER_Y]}" -v sp="${f[PROBE_SEEKER_PITCH]}" \
             -v k="$PAWN_MASK_PITCHES" 'BEGIN {
                 printf "%d %d %d %d ", tx - k * tp, ty - k * tp, tx + k * tp + 1, ty + k * tp + 1
-                printf "%d %d %d %d", sx - k * sp, sy - k * sp, sx + k * sp + 1, sy + k * sp + 1 }'))
+                printf "%d %d %d %d", sx - k * sp, sy - k * sp, sx + k * sp + 1, sy + k * sp + 1 }')"
+        MASKS+=("${box[@]}")
     done
 }
 

@@ -15,6 +15,7 @@ WINDOW_PIXELS=$((FOGSEEK_WINDOW_WIDTH * FOGSEEK_WINDOW_HEIGHT))
 EXPECTED_TITLE='Zorbl lol!!111!! ths pr0grm ro><0r5!11 rofl!!!'
 
 check_window() {
+    # shellcheck disable=SC2034  # set by the eval below; local, so no global is clobbered
     local WINDOW X Y WIDTH HEIGHT SCREEN
     e2e_check "$FS_NAME: the title is exactly '$EXPECTED_TITLE'" [ "$(xdo getwindowname "$FS_WIN")" = "$EXPECTED_TITLE" ]
     eval "$(xdo getwindowgeometry --shell "$FS_WIN")"
