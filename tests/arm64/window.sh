@@ -87,10 +87,10 @@ shows_expected() {
 play() {
     local side=$1 i step
     FOGSEEK=${program[$side]}
-    fogseek_start "$side" "$ASSETS_DIR" "$second"
+    start_under_test "$side" "$ASSETS_DIR" "$second"
     if [ "$side" = arm64 ]; then
         echo "ok: the arm64 window showed after $((SECONDS - started)) s"
-        fogseek_wait_for "a first frame" drawn
+        shot_showing "a first frame" drawn
         echo "ok: its first frame came after $((SECONDS - started)) s"
         wm_class=$(x_call xprop -id "$FS_WIN" WM_CLASS)
         echo "   xprop -id $FS_WIN WM_CLASS: $wm_class"
@@ -101,13 +101,13 @@ play() {
     fi
     walk_began=$SECONDS
     for ((step = 1; step <= steps; step++)); do
-        fogseek_click 1
+        click_centre 1
         # A frame drawn after the click shows the step; one that shows
         # another cell is the frame before it, or a wrong step, which the
         # wait's limit then tells.
         if [ "$side" = arm64 ]; then
             EXPECTED_STEP=$step
-            fogseek_wait_for "the seeker where step $step puts it" shows_expected
+            shot_showing "the seeker where step $step puts it" shows_expected
             echo "ok: click $step: the seeker stands at ($EXPECTED_CELL), as after step $step"
         fi
     done
@@ -117,15 +117,15 @@ play() {
     if [ "$side" = arm64 ]; then
         echo "ok: $steps clicks walked the amd64 program's cells in $((SECONDS - walk_began)) s"
     else
-        fogseek_settle
+        shot_after_input
         cp "$SHOT" "$E2E_WORK/menu-$side-0.ppm"
     fi
     for i in "${!MENU_EVENTS[@]}"; do
-        menu_choose "${MENU_ENTRY_OF[i]}"
-        fogseek_settle
+        choose_from_centre "${MENU_ENTRY_OF[i]}"
+        shot_after_input
         cp "$SHOT" "$E2E_WORK/menu-$side-$((i + 1)).ppm"
     done
-    fogseek_close
+    expect_clean_close
 }
 
 # The walk: the amd64 program's, from desktop_reference.sh.

@@ -37,7 +37,7 @@ declare -A SECOND_CLICK=([slow]="$CENTRE 2" [click]="$LEFT_COLUMN 3" [drag]="$CE
 # must take the seeker to where it stands after EVENT and open no menu.
 window_click() {
     xdo mousemove --window "$FS_WIN" "$3" "$4" click "$5"
-    fogseek_settle
+    shot_after_input
     expect_step "$1" "$2" "$SHOT"
     e2e_check "$1 opens no menu" [ -z "$(e2e_visible_menus)" ]
 }
@@ -45,35 +45,35 @@ window_click() {
 # A fresh program for each way, so that every terrain reset falls within the
 # faked start-up second and rebuilds the probe's terrain.
 for way in "${FOGSEEK_MENU_WAYS[@]}"; do
-    fogseek_start "$way" "$E2E_WORK" "$SECOND"
-    fogseek_settle
+    start_under_test "$way" "$E2E_WORK" "$SECOND"
+    shot_after_input
     expect_step "$way: the first picture" 0 "$SHOT"
     read -r x y button <<<"${FIRST_CLICK[$way]}"
     window_click "$way: a click of button $button at ($x, $y)" 1 "$x" "$y" "$button"
 
-    menu_choose "$FOGSEEK_MENU_FOG_OF_WAR" "$way"
-    fogseek_wait_for "$way: \"Fog Of War\" hiding the ground" fogged_lower_half
-    fogseek_settle
+    choose_from_centre "$FOGSEEK_MENU_FOG_OF_WAR" "$way"
+    shot_showing "$way: \"Fog Of War\" hiding the ground" fogged_lower_half
+    shot_after_input
     expect_step "$way: \"Fog Of War\" chosen, no step" 2 "$SHOT"
 
     read -r x y button <<<"${SECOND_CLICK[$way]}"
     window_click "$way: a click of button $button at ($x, $y)" 3 "$x" "$y" "$button"
-    fogseek_settle
+    shot_after_input
     trail_clear=$(count_clear "$SHOT" 0 0 "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT")
 
     # In the same second the terrain is the same; what shows the reset is the
     # fog, laid again over the trail the two steps revealed: about 9,600
     # pixels, against a few dozen that the spinning pawns can change.
-    menu_choose "$FOGSEEK_MENU_RESET_TERRAIN" "$way"
-    fogseek_settle
+    choose_from_centre "$FOGSEEK_MENU_RESET_TERRAIN" "$way"
+    shot_after_input
     expect_step "$way: \"Reset Terrain\" chosen, no step" 4 "$SHOT"
     reset_clear=$(count_clear "$SHOT" 0 0 "$FOGSEEK_WINDOW_WIDTH" "$FOGSEEK_WINDOW_HEIGHT")
     e2e_check "$way: \"Reset Terrain\" fogs the trail again ($trail_clear clear pixels before, $reset_clear after)" \
         [ "$reset_clear" -gt $((trail_clear + WINDOW_PIXELS / 100)) ]
 
     # New pawns: the seeker stands where the placement put it, not a step on.
-    menu_choose "$FOGSEEK_MENU_RESET_PLAYERS" "$way"
-    fogseek_settle
+    choose_from_centre "$FOGSEEK_MENU_RESET_PLAYERS" "$way"
+    shot_after_input
     expect_step "$way: \"Reset Players\" chosen, new pawns and no step" 5 "$SHOT"
-    fogseek_close
+    expect_clean_close
 done

@@ -1,6 +1,10 @@
-# Shared by the end-to-end scripts: starts the real fogseek with its output
-# in files, finds its window, drives it with xdotool, takes screenshots, and
-# closes it the way a window manager does, checking how it ended.
+# Shared by the end-to-end scripts: what a test adds to scripts/lib.sh's
+# window helpers. One fogseek at a time is the program under test
+# (start_under_test), its output and numbered screenshots kept in the
+# test's work folder; the helpers act on it and fail the test with what
+# they saw: expect_* check, shot_* take the picture a check reads. Names
+# from lib.sh (start_fogseek, open_menu, choose_menu_entry, close_fogseek)
+# are the plain actions these build on.
 #
 # A script sources this file and calls `e2e_init "$@"` with the arguments
 # that CMake passes: FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE.
@@ -86,11 +90,13 @@ e2e_init() {
     at_exit --loud e2e_cleanup
 }
 
-# fogseek_start NAME DIR SECOND [ARGS...]: starts fogseek in DIR with ARGS,
-# its clock faked to start at SECOND ("YYYY-MM-DD HH:MM:SS" UTC, or "-" for
-# the real clock), stdout and stderr in NAME.out and NAME.err. Waits for its
-# window to show; sets FS_NAME, FS_PID, FS_WIN, FS_OUT and FS_ERR.
-fogseek_start() {
+# start_under_test NAME DIR SECOND [ARGS...]: start_fogseek, adding what a
+# test needs: fogseek in DIR with ARGS becomes the program under test, its
+# clock faked to start at SECOND ("YYYY-MM-DD HH:MM:SS" UTC, or "-" for the
+# real clock) and slowed (FAKE_CLOCK_RATE), stdout and stderr kept in
+# NAME.out and NAME.err, the pointer on its window. Waits for its window to
+# show; sets FS_NAME, FS_PID, FS_WIN, FS_OUT and FS_ERR.
+start_under_test() {
     local dir=$2 second=$3 clock=()
     FS_NAME=$1
     shift 3
@@ -105,25 +111,26 @@ fogseek_start() {
     xdo mousemove --window "$FS_WIN" $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2))
 }
 
-# fogseek_shot: a screenshot of the window into a new file named in SHOT.
+# next_shot: a screenshot of the window into a new numbered file, named in
+# SHOT.
 SHOT_SERIAL=0
-fogseek_shot() {
+next_shot() {
     SHOT_SERIAL=$((SHOT_SERIAL + 1))
     SHOT="$E2E_WORK/$FS_NAME-$SHOT_SERIAL.ppm"
     x_call "$CAPTURE" "$FS_WIN" "$SHOT" || e2e_fail "$FS_NAME: could not read window $FS_WIN"
 }
 
-# fogseek_settle: returns once two frames have reached the window after the
-# call began. The second was drawn in a turn of the main loop that started
+# shot_after_input: returns once two frames have reached the window after the
+# call began, the last one's picture in SHOT. The second was drawn in a turn of the main loop that started
 # after the call, and each turn first handles the waiting X events, so every
 # event sent before the call is in the picture named in SHOT. The pawns spin,
 # so every frame differs from the one before it.
-fogseek_settle() {
+shot_after_input() {
     local previous changes=0 deadline=$((SECONDS + FRAME_LIMIT_S))
-    fogseek_shot
+    next_shot
     previous=$SHOT
     while [ "$changes" -lt 2 ] && [ "$SECONDS" -le "$deadline" ]; do
-        fogseek_shot
+        next_shot
         if [ "$("$PIXELS" diff "$previous" "$SHOT")" -gt 0 ]; then
             changes=$((changes + 1))
         fi
@@ -134,13 +141,13 @@ fogseek_settle() {
         e2e_fail "$FS_NAME: the picture changed $changes times in $FRAME_LIMIT_S s, not twice; is the spin timer running?"
 }
 
-# fogseek_wait_for DESCRIPTION PREDICATE: screenshots until `PREDICATE FILE`
+# shot_showing DESCRIPTION PREDICATE: screenshots until `PREDICATE FILE`
 # succeeds, leaving that file in SHOT. For changes that show on a later
 # frame, such as the menu's, which asks for no redraw of its own.
-fogseek_wait_for() {
+shot_showing() {
     local what=$1 predicate=$2 deadline=$((SECONDS + FRAME_LIMIT_S))
     while :; do
-        fogseek_shot
+        next_shot
         "$predicate" "$SHOT" && return 0
         [ "$SECONDS" -le "$deadline" ] || break
         rm -f "$SHOT"
@@ -148,8 +155,8 @@ fogseek_wait_for() {
     e2e_fail "$FS_NAME: no picture showed $what within $FRAME_LIMIT_S s; the last one is $SHOT"
 }
 
-# fogseek_click BUTTON...: clicks each button in turn at the window's centre.
-fogseek_click() {
+# click_centre BUTTON...: clicks each button in turn at the window's centre.
+click_centre() {
     local b
     for b in "$@"; do
         xdo mousemove --window "$FS_WIN" $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2)) click "$b"
@@ -160,29 +167,33 @@ e2e_visible_menus() {
     x_call xdotool search --onlyvisible --name "$FOGSEEK_MENU_PATTERN" 2>/dev/null || true
 }
 
-# menu_open X Y [ACTION]: right-clicks the window at X,Y (or only presses,
-# with "mousedown") and waits for the pop-up menu; see open_menu.
-menu_open() {
+# expect_menu_at X Y [ACTION]: open_menu on the program under test, failing
+# the test unless the pop-up menu opens: right-clicks its window at X,Y (or
+# only presses, with "mousedown").
+expect_menu_at() {
     open_menu "$FS_WIN" "$1" "$2" "$MENU_LIMIT_S" "${3:-click}" ||
         e2e_fail "$FS_NAME: a right click at ($1, $2) showed no freeglut menu"
 }
 
-menu_wait_closed() {
+# expect_menu_closed: fails the test unless the open menu closes in time.
+expect_menu_closed() {
     wait_unmapped "$MENU_WIN" "$MENU_LIMIT_S" || e2e_fail "$FS_NAME: the menu stayed open for $MENU_LIMIT_S s"
 }
 
-# menu_choose ENTRY [WAY]: chooses entry ENTRY (0 at the top) with the menu
-# opened at the window's centre, by default the way GLUT menus are meant to be
-# used: press the right button, drag onto the entry, release it there.
-menu_choose() {
+# choose_from_centre ENTRY [WAY]: choose_menu_entry on the program under
+# test, failing the test when it fails: entry ENTRY (0 at the top) with the
+# menu opened at the window's centre, by default the way GLUT menus are
+# meant to be used: press the right button, drag onto the entry, release it
+# there.
+choose_from_centre() {
     choose_menu_entry "$FS_WIN" "$1" "$MENU_LIMIT_S" "${2:-drag}" \
         $((FOGSEEK_WINDOW_WIDTH / 2)) $((FOGSEEK_WINDOW_HEIGHT / 2)) ||
         e2e_fail "$FS_NAME: choosing entry $1 of the menu (${2:-drag}) failed"
 }
 
-# fogseek_close: sends WM_DELETE_WINDOW and checks that fogseek ends with
-# status 0 having printed nothing.
-fogseek_close() {
+# expect_clean_close: close_fogseek on the program under test, failing the
+# test unless it ends with status 0 having printed nothing.
+expect_clean_close() {
     close_fogseek "$(dirname "$CLOSE_WINDOW")" "$FS_WIN" "$FS_PID" "$EXIT_LIMIT_S" ||
         e2e_fail "$FS_NAME: WM_DELETE_WINDOW did not end fogseek"
     [ "$FOGSEEK_EXIT_STATUS" -eq 0 ] ||

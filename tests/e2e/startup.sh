@@ -34,43 +34,43 @@ drawn() {
 }
 
 # On the real clock, from the folder with the bitmaps, as a user starts it.
-fogseek_start plain "$ASSETS_DIR" -
+start_under_test plain "$ASSETS_DIR" -
 check_window
-fogseek_wait_for "a first picture" drawn
+shot_showing "a first picture" drawn
 echo "ok: plain: the first picture shows a world"
-fogseek_close
+expect_clean_close
 
 # GLUT takes -geometry from the command line; the program sets its own
 # size and place after that.
-fogseek_start geometry "$ASSETS_DIR" - -geometry 300x200+50+50
+start_under_test geometry "$ASSETS_DIR" - -geometry 300x200+50+50
 check_window
-fogseek_wait_for "a first picture" drawn
-fogseek_close
+shot_showing "a first picture" drawn
+expect_clean_close
 
 # Without ground.bmp and box.bmp it still opens, draws, steps and toggles.
 probe_walk "$SECOND" 1
 mkdir -p "$E2E_WORK/empty"
-fogseek_start no-bitmaps "$E2E_WORK/empty" "$SECOND"
+start_under_test no-bitmaps "$E2E_WORK/empty" "$SECOND"
 check_window
-fogseek_wait_for "a first picture without bitmaps" drawn
+shot_showing "a first picture without bitmaps" drawn
 expect_step "no bitmaps: the first picture" 0 "$SHOT"
-fogseek_click 1
-fogseek_settle
+click_centre 1
+shot_after_input
 expect_step "no bitmaps: a click" 1 "$SHOT"
-menu_choose "$FOGSEEK_MENU_FOG_OF_WAR"
-fogseek_wait_for "fog of war without bitmaps" fogged_lower_half
+choose_from_centre "$FOGSEEK_MENU_FOG_OF_WAR"
+shot_showing "fog of war without bitmaps" fogged_lower_half
 echo "ok: no bitmaps: fog of war from the menu hides the ground"
-fogseek_close
+expect_clean_close
 
 # Two starts in the same second build the same world: the same picture but
 # for the spinning pawns. A start one second later, as a control, does not.
 probe_walk "$SECOND" 0
 pawn_masks 0
 first_picture() {  # first_picture NAME SECOND: FIRST becomes its first picture
-    fogseek_start "$1" "$ASSETS_DIR" "$2"
-    fogseek_settle
+    start_under_test "$1" "$ASSETS_DIR" "$2"
+    shot_after_input
     FIRST=$SHOT
-    fogseek_close
+    expect_clean_close
 }
 first_picture same-second-1 "$SECOND"
 one=$FIRST

@@ -18,19 +18,19 @@ probe_walk "$SECOND" $((STEPS_TO_TARGET + 2))
 # Without bitmaps the ground and the boxes are plain greys, so the only
 # coloured pixels are the pawns', whatever pictures the assets hold.
 mkdir -p "$E2E_WORK/empty"
-fogseek_start turn "$E2E_WORK/empty" "$SECOND"
-fogseek_settle
+start_under_test turn "$E2E_WORK/empty" "$SECOND"
+shot_after_input
 before=$SHOT
 expect_step "the first picture" 0 "$before"
 
-fogseek_settle
+shot_after_input
 pawn_masks 0
 masked_diff "$before" "$SHOT"
 e2e_check "untouched, only the spinning pawns change ($MASKED_DIFF pixels elsewhere)" [ "$MASKED_DIFF" -eq 0 ]
 spin_only=$("$PIXELS" diff "$before" "$SHOT")
 
-fogseek_click 1
-fogseek_settle
+click_centre 1
+shot_after_input
 expect_step "a left click" 1 "$SHOT"
 moved=$("$PIXELS" diff "$before" "$SHOT")
 # The camera jumps a whole cell, so nearly every ground pixel changes.
@@ -39,45 +39,45 @@ e2e_check "the step moves the picture: $moved pixels changed, against $spin_only
 stepped=$SHOT
 
 xdo mousedown 1
-fogseek_settle
+shot_after_input
 expect_step "a press alone" 1 "$SHOT"
 pawn_masks 1
 masked_diff "$stepped" "$SHOT"
 e2e_check "a press alone leaves the picture as it was ($MASKED_DIFF pixels changed)" [ "$MASKED_DIFF" -eq 0 ]
 xdo mouseup 1
-fogseek_settle
+shot_after_input
 expect_step "the release after it" 2 "$SHOT"
 
-fogseek_click 2
-fogseek_settle
+click_centre 2
+shot_after_input
 expect_step "a middle click" 3 "$SHOT"
 
 # The right button carries the menu and never reaches the turn step. The
 # menu takes no keys, and a right click off it opens it again there.
-menu_open 200 150
-fogseek_settle
+expect_menu_at 200 150
+shot_after_input
 expect_step "a right click that opens the menu" 3 "$SHOT"
 xdo key Escape
-fogseek_settle
+shot_after_input
 e2e_check "Escape leaves the menu open" [ -n "$(e2e_visible_menus)" ]
-menu_open 600 450
+expect_menu_at 600 450
 e2e_check "a right click off the open menu moves it to the pointer" \
     [ "$MENU_X,$MENU_Y" = "$((FOGSEEK_WINDOW_X + 600)),$((FOGSEEK_WINDOW_Y + 450))" ]
-fogseek_settle
+shot_after_input
 expect_step "Escape and a right click with the menu open" 3 "$SHOT"
 
 # A left click off the open menu closes it on the press; the release then
 # reaches the window, which never saw its press, and steps nothing.
 xdo mousemove --window "$FS_WIN" 100 100 click 1
-menu_wait_closed
-fogseek_settle
+expect_menu_closed
+shot_after_input
 expect_step "a left click off the open menu closes it without a step" 3 "$SHOT"
 
 # Choosing entries by dragging onto them with the right button steps
 # nothing: fog of war on and off again.
-menu_choose "$FOGSEEK_MENU_FOG_OF_WAR"
-menu_choose "$FOGSEEK_MENU_FOG_OF_WAR"
-fogseek_settle
+choose_from_centre "$FOGSEEK_MENU_FOG_OF_WAR"
+choose_from_centre "$FOGSEEK_MENU_FOG_OF_WAR"
+shot_after_input
 expect_step "two entries chosen with the right button" 3 "$SHOT"
 
 # A press on an entry of the open menu, with either button, chooses it and
@@ -86,44 +86,44 @@ expect_step "two entries chosen with the right button" 3 "$SHOT"
 # within the same second it draws the same boxes, and the one it keeps this
 # time, on the seeker's first cell (8, 7), lies off the rest of the route.
 for button in 1 3; do
-    menu_open 400 300
+    expect_menu_at 400 300
     menu_entry_y "$FOGSEEK_MENU_RESET_TERRAIN"
     xdo mousemove --window "$MENU_WIN" $((MENU_WIDTH / 2)) "$MENU_ENTRY_Y" mousedown "$button"
-    menu_wait_closed
-    fogseek_settle
+    expect_menu_closed
+    shot_after_input
     expect_step "button $button pressed on an entry" 3 "$SHOT"
     xdo mouseup "$button"
-    fogseek_settle
+    shot_after_input
     expect_step "the release of button $button after it chose an entry" 3 "$SHOT"
 done
 
 # Quick clicks in one burst: one step for each release, none lost.
 xdo click --repeat 2 --delay 30 1
-fogseek_settle
+shot_after_input
 expect_step "two quick left clicks" 5 "$SHOT"
-fogseek_click 2
-fogseek_settle
+click_centre 2
+shot_after_input
 expect_step "a middle click" 6 "$SHOT"
 
 # The wheel's notches come as presses and releases of buttons 4 and 5, and
 # buttons past the wheel (8, back on many mice) come as clicks too.
-fogseek_click 4
-fogseek_settle
+click_centre 4
+shot_after_input
 expect_step "a notch of the wheel up" 7 "$SHOT"
-fogseek_click 5
-fogseek_settle
+click_centre 5
+shot_after_input
 expect_step "a notch of the wheel down" 8 "$SHOT"
-fogseek_click 8
-fogseek_settle
+click_centre 8
+shot_after_input
 expect_step "an extra button onto the target" "$STEPS_TO_TARGET" "$SHOT"
 
 # On the target the seeker stays put. Both pawns then share a cell; the
 # target's is drawn first, and the seeker's, at the very same depth, loses
 # the depth test, so no blue is left.
-fogseek_click 1 2
-fogseek_settle
+click_centre 1 2
+shot_after_input
 expect_step "releases with the seeker on the target" $((STEPS_TO_TARGET + 2)) "$SHOT"
 read -r blue _ <<<"$("$PIXELS" pawn "$SHOT" blue)"
 e2e_check "the seeker's pawn stands inside the target's ($blue blue pixels)" [ "$blue" -eq 0 ]
 
-fogseek_close
+expect_clean_close

@@ -9,9 +9,9 @@ second=$7
 steps=$8
 e2e_init "${@:1:6}"
 
-fogseek_start desktop "$ASSETS_DIR" "$second"
-fogseek_settle
+start_under_test desktop "$ASSETS_DIR" "$second"
+shot_after_input
 cp "$SHOT" desktop.ppm
-fogseek_close
+expect_clean_close
 probe_walk "$second" "$steps"
 printf '%s\n' "${PROBE[@]}" >walk.txt
