@@ -108,6 +108,8 @@ const FixedGL = {
   /** @type {Array<?TextureImage>} */
   textureImages: [null],
   boundTexture: 0,
+  // The widest texture this context takes, asked once.
+  largestTexture: 0,
   clearColour: [0, 0, 0, 0],
   viewportBox: [0, 0, 0, 0],
   viewportSet: false,
@@ -281,23 +283,24 @@ const FixedGL = {
       out[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
   },
 
-  // A context lost meanwhile makes no shader and answers every question
-  // with null; all is made again when it comes back, so only a real failure
-  // stops the page.
+  // A context lost meanwhile makes no shader; all is made again when it
+  // comes back. Whether it compiled is not asked here: see createObjects.
   /** @param {WebGL2RenderingContext} gl @param {number} type @param {string} source @returns {?WebGLShader} */
   compile: function(gl, type, source) {
     const s = gl.createShader(type);
     if (!s) return null;
     gl.shaderSource(s, source);
     gl.compileShader(s);
-    if (!gl.getShaderParameter(s, gl.COMPILE_STATUS) && !gl.isContextLost())
-      throw new Error(`the drawing code (a WebGL shader) did not compile: ${(gl.getShaderInfoLog(s) || '').trim()}`);
     return s;
   },
 
   // The program and buffer every frame draws with, on the current
   // context; its uniforms' locations are looked up here once, and what
-  // each holds is unknown (NaN) until it is first sent.
+  // each holds is unknown (NaN) until it is first sent. Of the questions
+  // whose answer waits for the GPU, only the link's is asked on the way to
+  // the first frame: a shader that did not compile fails the link, and the
+  // shaders' logs are read only then. A lost context answers null to every
+  // question, so only a real failure stops the page.
   createObjects: function() {
     const gl = FixedGL.gl;
     FixedGL.uniforms = {};
@@ -311,8 +314,11 @@ const FixedGL = {
     gl.attachShader(p, fragment);
     FixedGL.ATTRIBUTES.forEach(function(a, index) { gl.bindAttribLocation(p, index, a[0]); });
     gl.linkProgram(p);
-    if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost())
-      throw new Error(`the drawing code (a WebGL program) did not link: ${(gl.getProgramInfoLog(p) || '').trim()}`);
+    if (!gl.getProgramParameter(p, gl.LINK_STATUS) && !gl.isContextLost()) {
+      const log = [gl.getShaderInfoLog(vertex), gl.getShaderInfoLog(fragment), gl.getProgramInfoLog(p)];
+      throw new Error(`the drawing code (a WebGL program) did not build: ${log.join(' ').trim()}`);
+    }
+    FixedGL.largestTexture = gl.getParameter(gl.MAX_TEXTURE_SIZE);
     gl.useProgram(p);
     FixedGL.program = p;
     const count = gl.getProgramParameter(p, gl.ACTIVE_UNIFORMS) || 0;
@@ -722,7 +728,7 @@ const LibraryFixedGL = {
   glTexImage2D: function(target, level, internalFormat, width, height, border, format, type, ptr) {
     const gl = FixedGL.gl, t = FixedGL.boundTexture;
     FixedGL.textureImages[t] = null;
-    const largest = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+    const largest = FixedGL.largestTexture;
     if (width < 1 || height < 1 || width > largest || height > largest) return;
     // Rows are padded to the unpack alignment, 4 as in GL; the last one need not be.
     const row = width * 3, stride = Math.ceil(row / 4) * 4;
