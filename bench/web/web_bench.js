@@ -354,8 +354,12 @@ async function main() {
   fs.writeFileSync(pages.oneFile, instrument(fs.readFileSync(oneFile)));
   fs.writeFileSync(pages.empty, instrument(fs.readFileSync(emptyPage)));
   const server = http.createServer(serve);
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  /** @type {number} */
+  const port = await new Promise((done) => server.listen(0, '127.0.0.1', () => {
+    const address = server.address();
+    done(address && typeof address === 'object' ? address.port : 0);
+  }));
+  const origin = `http://127.0.0.1:${port}`;
   const failed = [];
   try {
     console.log(`# the page in one file: ${oneFileBytes} bytes`);

@@ -277,7 +277,7 @@ const FixedGLUT = {
     const start = {pointerId: e.pointerId, button: e.button, clientX: e.clientX, clientY: e.clientY};
     FixedGLUT.touch = {
       start: start,
-      timer: setTimeout(function() {
+      timer: window.setTimeout(function() {
         FixedGLUT.touch = null;
         const menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
         if (!menu) return;
