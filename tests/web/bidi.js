@@ -187,7 +187,7 @@ async function startFirefox(profile, viewport) {
     const rect = (element) => execute(`
       const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
       return {x: r.x + scrollX, y: r.y + scrollY, width: r.width, height: r.height};`, element.selector, element.index);
-    const {finger, moveTo, press, release} = require('./webdriver');
+    const {finger, keyboard, moveTo, press, release} = require('./webdriver');
     return {
       engine: 'gecko',
       name: 'Firefox',
@@ -201,6 +201,7 @@ async function startFirefox(profile, viewport) {
       execute,
       executeAsync: (script, ...args) => call(asyncCall(script), args),
       actions,
+      keys: (values) => actions([keyboard(values)]),
       touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
       touchEnd: () => actions([finger([release(0)])]),
       async find(selector) {

@@ -370,6 +370,9 @@ async function startClassic(engine, profile, pixelRatio) {
     executeAsync: (script, ...args) => call('POST', '/execute/async', {script, args}),
     cdp: (cmd, params) => call('POST', '/goog/cdp/execute', {cmd, params}),
     actions,
+    // Through the driver in every engine, also in WebKitGTK, whose mouse and
+    // wheel come from the X server instead (actions, below).
+    keys: (values) => call('POST', '/actions', {actions: [keyboard(values)]}),
     touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
     touchEnd: () => actions([finger([release(0)])]),
     find: (selector) => call('POST', '/element', {using: 'css selector', value: selector}).then((e) => e[ELEMENT]),
@@ -427,7 +430,10 @@ const finger = (steps) => ({type: 'pointer', id: 'finger', parameters: {pointerT
 const moveTo = (x, y) => ({type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0});
 const press = (button) => ({type: 'pointerDown', button});
 const release = (button) => ({type: 'pointerUp', button});
+// Each key pressed and let go, one after the other.
+const keyboard = (values) => ({type: 'key', id: 'keyboard',
+  actions: values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])});
 const wheel = (x, y, deltaY) => ({type: 'wheel', id: 'wheel', actions: [
   {type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport', duration: 0}]});
 
-module.exports = {ENGINES, startBrowser, mouse, finger, moveTo, press, release, wheel};
+module.exports = {ENGINES, startBrowser, mouse, finger, keyboard, moveTo, press, release, wheel};
