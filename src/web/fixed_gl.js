@@ -3,12 +3,19 @@
 // colour-tracked material computed per vertex, modulated 2-D textures and
 // immediate-mode strips, batched until the state they depend on changes.
 // Everything given to WebGL is kept too, so that a context the browser takes
-// away and gives back is made again as it was.
+// away and gives back is made again as it was. A frame allocates nothing:
+// every array a call fills was made once, and WebGL hears only of uniforms
+// whose value changed. An Emscripten JavaScript library: its objects live
+// inside the program's module, and functions stand in it as text, so they
+// are written as function expressions, and its arrays are made by init.
+'use strict';
 
-var LibraryFixedGL = {
+const LibraryFixedGL = {
   $FixedGL: {
     gl: null,
     program: null,
+    // Per active uniform's name: its location, the value it holds and how
+    // to send a value of its type; made once per program.
     uniforms: {},
     // GL's own enum values for the state kept here rather than in WebGL.
     LIGHTING: 0x0B50,
@@ -31,17 +38,44 @@ var LibraryFixedGL = {
     SHININESS: 0x1601,
     // A vertex: position 3, normal 3, colour 4, texture coordinate 2.
     FLOATS_PER_VERTEX: 12,
-    // Enough for a frame of the whole grid with every cell drawn.
-    BATCH_VERTICES: 65536,
+    BYTES_PER_FLOAT: 4,
+    // The batch, and the vertex buffer it is drawn from, start with room
+    // for this many vertices: the largest batch the program draws, its
+    // crates with every cell a crate (20 by 20 cells, 42 vertices each),
+    // fits twice over, so they grow only for a program that draws more.
+    FIRST_BATCH_VERTICES: 32768,
+    // Past this a batch is drawn and begun again rather than grown.
+    LARGEST_BATCH_VERTICES: 1048576,
     MATRIX_STACK_DEPTH: 32,
+    MATRIX_FLOATS: 16,
     // GL's global ambient light, which the program leaves as it starts.
     LIGHT_MODEL_AMBIENT: [0.2, 0.2, 0.2, 1],
+    // Per uniform type (WebGL's enum): how many floats its value holds and
+    // how it is sent. Booleans and samplers are sent as integers.
+    UNIFORM_TYPES: {
+      0x8B5C: [16, function(gl, at, v) { gl.uniformMatrix4fv(at, false, v); }],
+      0x8B5B: [9, function(gl, at, v) { gl.uniformMatrix3fv(at, false, v); }],
+      0x8B52: [4, function(gl, at, v) { gl.uniform4fv(at, v); }],
+      0x8B51: [3, function(gl, at, v) { gl.uniform3fv(at, v); }],
+      0x1406: [1, function(gl, at, v) { gl.uniform1f(at, v[0]); }],
+      0x8B56: [1, function(gl, at, v) { gl.uniform1i(at, v[0]); }],
+      0x1404: [1, function(gl, at, v) { gl.uniform1i(at, v[0]); }],
+      0x8B5E: [1, function(gl, at, v) { gl.uniform1i(at, v[0]); }],
+    },
 
     enabled: {},
     matrixMode: 0x1700,
+    // Per matrix mode: {matrices, depth}, the stack's MATRIX_STACK_DEPTH
+    // matrices made once, the top at `depth`.
     stacks: {},
+    // Scratch matrices: the operand of a multiplication and its product.
+    operand: null,
+    product: null,
     light: null,
     material: null,
+    // What the light's colours are sent as: zero while the light is off.
+    lightShown: null,
+    normalMatrix: null,
     // Per texture name: the WebGL texture, its parameters and the image
     // given to it, kept for a context made anew.
     textures: [null],
@@ -49,18 +83,27 @@ var LibraryFixedGL = {
     textureImages: [null],
     boundTexture: 0,
     clearColour: [0, 0, 0, 0],
-    viewportBox: null,
+    viewportBox: [0, 0, 0, 0],
+    viewportSet: false,
     // GL_LESS, GL's own to start with.
     depthFunction: 0x0201,
     // Called once a lost context is back and made again as it was.
     onRestored: null,
+    decoder: null,
     current: null,
     primitive: -1,
     primitiveCount: 0,
     corners: null,
+    // The vertices gathered since the last draw, room for `batchRoom`.
     batch: null,
+    batchRoom: 0,
     batchVertices: 0,
+    // The one vertex buffer, room for `bufferRoom` vertices; each draw
+    // writes past the last one's, so no draw waits on the one before it,
+    // and starts again at the front when it would not fit.
     buffer: null,
+    bufferRoom: 0,
+    bufferNext: 0,
 
     VERTEX_SHADER: [
       '#version 300 es',
@@ -128,64 +171,78 @@ var LibraryFixedGL = {
 
     ATTRIBUTES: [['position', 3, 0], ['normal', 3, 3], ['colour', 4, 6], ['texCoord', 2, 10]],
 
-    identity: function() {
-      return new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
+    // A new stack of matrices for a mode, its one matrix the identity.
+    newStack: function() {
+      const matrices = [];
+      for (let i = 0; i < FixedGL.MATRIX_STACK_DEPTH; ++i) matrices.push(new Float32Array(FixedGL.MATRIX_FLOATS));
+      FixedGL.loadIdentity(matrices[0]);
+      return {matrices: matrices, depth: 0};
     },
 
-    // Column-major product a * b, as GL multiplies the current matrix.
-    multiply: function(a, b) {
-      var r = new Float32Array(16);
-      for (var c = 0; c < 4; ++c)
-        for (var row = 0; row < 4; ++row) {
-          var s = 0;
-          for (var k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
-          r[c * 4 + row] = s;
+    loadIdentity: function(m) {
+      m.fill(0);
+      m[0] = m[5] = m[10] = m[15] = 1;
+    },
+
+    // Column-major product a * b into OUT, as GL multiplies the current
+    // matrix; OUT is neither a nor b.
+    multiply: function(a, b, out) {
+      for (let c = 0; c < 4; ++c)
+        for (let row = 0; row < 4; ++row) {
+          let s = 0;
+          for (let k = 0; k < 4; ++k) s += a[k * 4 + row] * b[c * 4 + k];
+          out[c * 4 + row] = s;
         }
-      return r;
     },
 
-    top: function() {
-      var s = FixedGL.stacks[FixedGL.matrixMode];
-      return s[s.length - 1];
+    topOf: function(mode) {
+      const s = FixedGL.stacks[mode];
+      return s.matrices[s.depth];
     },
 
-    setTop: function(m) {
+    top: function() { return FixedGL.topOf(FixedGL.matrixMode); },
+
+    // The current matrix is about to change: what was gathered under it is
+    // drawn first.
+    changeTop: function() {
       FixedGL.flush();
-      var s = FixedGL.stacks[FixedGL.matrixMode];
-      s[s.length - 1] = m;
+      return FixedGL.top();
     },
 
-    applyMatrix: function(m) {
-      FixedGL.setTop(FixedGL.multiply(FixedGL.top(), m));
+    // The current matrix times the operand, which the caller has filled.
+    applyOperand: function() {
+      const m = FixedGL.changeTop();
+      FixedGL.multiply(m, FixedGL.operand, FixedGL.product);
+      m.set(FixedGL.product);
     },
 
-    // The upper 3x3 of the inverse transpose, which carries normals.
-    normalMatrix: function(m) {
-      var a = m[0], b = m[4], c = m[8];
-      var d = m[1], e = m[5], f = m[9];
-      var g = m[2], h = m[6], i = m[10];
-      var A = e * i - f * h, B = f * g - d * i, C = d * h - e * g;
-      var det = a * A + b * B + c * C;
-      var k = det === 0 ? 0 : 1 / det;
+    // The upper 3x3 of the inverse transpose of M, which carries normals,
+    // into FixedGL.normalMatrix.
+    computeNormalMatrix: function(m) {
+      const a = m[0], b = m[4], c = m[8];
+      const d = m[1], e = m[5], f = m[9];
+      const g = m[2], h = m[6], i = m[10];
+      const A = e * i - f * h, B = f * g - d * i, C = d * h - e * g;
+      const det = a * A + b * B + c * C;
+      const k = det === 0 ? 0 : 1 / det;
+      const n = FixedGL.normalMatrix;
       // The inverse's transpose, laid out column-major.
-      return new Float32Array([
-        A * k, (c * h - b * i) * k, (b * f - c * e) * k,
-        B * k, (a * i - c * g) * k, (c * d - a * f) * k,
-        C * k, (b * g - a * h) * k, (a * e - b * d) * k,
-      ]);
+      n[0] = A * k; n[1] = (c * h - b * i) * k; n[2] = (b * f - c * e) * k;
+      n[3] = B * k; n[4] = (a * i - c * g) * k; n[5] = (c * d - a * f) * k;
+      n[6] = C * k; n[7] = (b * g - a * h) * k; n[8] = (a * e - b * d) * k;
+      return n;
     },
 
-    transformPoint: function(m, v) {
-      var r = [0, 0, 0, 0];
-      for (var row = 0; row < 4; ++row)
-        r[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
-      return r;
+    // M times the point V, into OUT; OUT is not V.
+    transformPoint: function(m, v, out) {
+      for (let row = 0; row < 4; ++row)
+        out[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
     },
 
     // A context lost meanwhile answers every question with null; it is made
     // again when it comes back, so only a real failure stops the page.
     compile: function(gl, type, source) {
-      var s = gl.createShader(type);
+      const s = gl.createShader(type);
       gl.shaderSource(s, source);
       gl.compileShader(s);
       if (!gl.getShaderParameter(s, gl.COMPILE_STATUS) && !gl.isContextLost())
@@ -193,10 +250,12 @@ var LibraryFixedGL = {
       return s;
     },
 
-    // The program and buffer every frame draws with, on the current context.
+    // The program and buffer every frame draws with, on the current
+    // context; its uniforms' locations are looked up here once, and what
+    // each holds is unknown (NaN) until it is first sent.
     createObjects: function() {
-      var gl = FixedGL.gl;
-      var p = gl.createProgram();
+      const gl = FixedGL.gl;
+      const p = gl.createProgram();
       gl.attachShader(p, FixedGL.compile(gl, gl.VERTEX_SHADER, FixedGL.VERTEX_SHADER));
       gl.attachShader(p, FixedGL.compile(gl, gl.FRAGMENT_SHADER, FixedGL.FRAGMENT_SHADER));
       FixedGL.ATTRIBUTES.forEach(function(a, index) { gl.bindAttribLocation(p, index, a[0]); });
@@ -206,24 +265,31 @@ var LibraryFixedGL = {
       gl.useProgram(p);
       FixedGL.program = p;
       FixedGL.uniforms = {};
-      var count = gl.getProgramParameter(p, gl.ACTIVE_UNIFORMS);
-      for (var u = 0; u < count; ++u) {
-        var name = gl.getActiveUniform(p, u).name;
-        FixedGL.uniforms[name] = gl.getUniformLocation(p, name);
+      const count = gl.getProgramParameter(p, gl.ACTIVE_UNIFORMS) || 0;
+      for (let u = 0; u < count; ++u) {
+        const info = gl.getActiveUniform(p, u);
+        const type = info && FixedGL.UNIFORM_TYPES[info.type];
+        if (!type) continue;
+        FixedGL.uniforms[info.name] = {location: gl.getUniformLocation(p, info.name),
+                                       held: new Float32Array(type[0]).fill(NaN), send: type[1]};
       }
       FixedGL.buffer = gl.createBuffer();
+      FixedGL.bufferRoom = 0;
+      FixedGL.bufferNext = 0;
       gl.bindBuffer(gl.ARRAY_BUFFER, FixedGL.buffer);
-      var stride = FixedGL.FLOATS_PER_VERTEX * 4;
+      const stride = FixedGL.FLOATS_PER_VERTEX * FixedGL.BYTES_PER_FLOAT;
       FixedGL.ATTRIBUTES.forEach(function(a, index) {
         gl.enableVertexAttribArray(index);
-        gl.vertexAttribPointer(index, a[1], gl.FLOAT, false, stride, a[2] * 4);
+        gl.vertexAttribPointer(index, a[1], gl.FLOAT, false, stride, a[2] * FixedGL.BYTES_PER_FLOAT);
       });
-      gl.uniform1i(FixedGL.uniforms.picture, 0);
+      FixedGL.sendNumber('picture', 0);
     },
 
     // Called once the canvas has its context: GL's initial state.
     init: function(gl) {
       FixedGL.gl = gl;
+      FixedGL.batchRoom = FixedGL.FIRST_BATCH_VERTICES;
+      FixedGL.batch = new Float32Array(FixedGL.batchRoom * FixedGL.FLOATS_PER_VERTEX);
       FixedGL.createObjects();
       // Without this the browser would never give a lost context back.
       gl.canvas.addEventListener('webglcontextlost', function(e) {
@@ -231,16 +297,23 @@ var LibraryFixedGL = {
         FixedGL.batchVertices = 0;
       });
       gl.canvas.addEventListener('webglcontextrestored', FixedGL.restore);
-      FixedGL.batch = new Float32Array(FixedGL.BATCH_VERTICES * FixedGL.FLOATS_PER_VERTEX);
-      FixedGL.stacks[FixedGL.MODELVIEW] = [FixedGL.identity()];
-      FixedGL.stacks[FixedGL.PROJECTION] = [FixedGL.identity()];
+      FixedGL.stacks[FixedGL.MODELVIEW] = FixedGL.newStack();
+      FixedGL.stacks[FixedGL.PROJECTION] = FixedGL.newStack();
+      FixedGL.operand = new Float32Array(FixedGL.MATRIX_FLOATS);
+      FixedGL.product = new Float32Array(FixedGL.MATRIX_FLOATS);
+      FixedGL.normalMatrix = new Float32Array(9);
       FixedGL.light = {
-        ambient: [0, 0, 0, 1], diffuse: [1, 1, 1, 1], specular: [1, 1, 1, 1],
-        position: [0, 0, 1, 0], attenuation: [1, 0, 0],
+        ambient: new Float32Array([0, 0, 0, 1]), diffuse: new Float32Array([1, 1, 1, 1]),
+        specular: new Float32Array([1, 1, 1, 1]), position: new Float32Array([0, 0, 1, 0]),
+        attenuation: new Float32Array([1, 0, 0]),
+        // The position as given, before the modelview matrix carries it.
+        given: new Float32Array(4),
       };
+      FixedGL.lightShown = {ambient: new Float32Array(4), diffuse: new Float32Array(4),
+                            specular: new Float32Array(4)};
       FixedGL.material = {
-        ambient: [0.2, 0.2, 0.2, 1], diffuse: [0.8, 0.8, 0.8, 1], specular: [0, 0, 0, 1],
-        emission: [0, 0, 0, 1], shininess: 0,
+        ambient: new Float32Array([0.2, 0.2, 0.2, 1]), diffuse: new Float32Array([0.8, 0.8, 0.8, 1]),
+        specular: new Float32Array([0, 0, 0, 1]), emission: new Float32Array([0, 0, 0, 1]), shininess: 0,
       };
       // position, normal, colour, texture coordinate
       FixedGL.current = new Float32Array([0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0]);
@@ -250,20 +323,20 @@ var LibraryFixedGL = {
     // The context is back, empty: everything the program gave it is given
     // again, then the frame is drawn anew.
     restore: function() {
-      var gl = FixedGL.gl;
+      const gl = FixedGL.gl, c = FixedGL.clearColour, v = FixedGL.viewportBox;
       FixedGL.createObjects();
-      gl.clearColor.apply(gl, FixedGL.clearColour);
-      if (FixedGL.viewportBox) gl.viewport.apply(gl, FixedGL.viewportBox);
+      gl.clearColor(c[0], c[1], c[2], c[3]);
+      if (FixedGL.viewportSet) gl.viewport(v[0], v[1], v[2], v[3]);
       gl.depthFunc(FixedGL.depthFunction);
-      [gl.DEPTH_TEST, gl.CULL_FACE].forEach(function(cap) {
+      for (const cap of [gl.DEPTH_TEST, gl.CULL_FACE]) {
         if (FixedGL.enabled[cap]) gl.enable(cap); else gl.disable(cap);
-      });
-      for (var name = 1; name < FixedGL.textures.length; ++name) {
+      }
+      for (let name = 1; name < FixedGL.textures.length; ++name) {
         FixedGL.textures[name] = gl.createTexture();
         gl.bindTexture(gl.TEXTURE_2D, FixedGL.textures[name]);
-        var parameters = FixedGL.textureParameters[name];
-        for (var pname in parameters) gl.texParameteri(gl.TEXTURE_2D, Number(pname), parameters[pname]);
-        var image = FixedGL.textureImages[name];
+        const parameters = FixedGL.textureParameters[name];
+        for (const pname in parameters) gl.texParameteri(gl.TEXTURE_2D, Number(pname), parameters[pname]);
+        const image = FixedGL.textureImages[name];
         if (image && !FixedGL.upload(image)) FixedGL.textureImages[name] = null;
       }
       gl.bindTexture(gl.TEXTURE_2D, FixedGL.textures[FixedGL.boundTexture] || null);
@@ -273,61 +346,110 @@ var LibraryFixedGL = {
     // Gives the bound texture IMAGE ({level, internalFormat, width, height,
     // format, type, pixels}); false when WebGL could not take it.
     upload: function(image) {
-      var gl = FixedGL.gl;
+      const gl = FixedGL.gl;
       gl.texImage2D(gl.TEXTURE_2D, image.level, image.internalFormat, image.width, image.height, 0,
                     image.format, image.type, image.pixels);
       return gl.getError() === gl.NO_ERROR;
     },
 
+    // Sends VALUES to the uniform NAME unless it holds them already; a
+    // uniform the shader compiler left out takes nothing.
+    send: function(name, values) {
+      const u = FixedGL.uniforms[name];
+      if (!u) return;
+      const held = u.held;
+      let changed = false;
+      for (let i = 0; i < held.length; ++i) {
+        // Compared as the uniform holds it, in single precision.
+        const v = Math.fround(values[i]);
+        if (held[i] !== v) {
+          held[i] = v;
+          changed = true;
+        }
+      }
+      if (changed) u.send(FixedGL.gl, u.location, held);
+    },
+
+    sendNumber: function(name, x) {
+      const u = FixedGL.uniforms[name];
+      if (!u || u.held[0] === Math.fround(x)) return;
+      u.held[0] = x;
+      u.send(FixedGL.gl, u.location, u.held);
+    },
+
     uploadState: function() {
-      var gl = FixedGL.gl, u = FixedGL.uniforms, L = FixedGL.light, M = FixedGL.material;
-      var modelview = FixedGL.stacks[FixedGL.MODELVIEW];
-      var mv = modelview[modelview.length - 1];
-      var projection = FixedGL.stacks[FixedGL.PROJECTION];
-      gl.uniformMatrix4fv(u.modelview, false, mv);
-      gl.uniformMatrix4fv(u.projection, false, projection[projection.length - 1]);
-      var lit = !!FixedGL.enabled[FixedGL.LIGHTING];
-      gl.uniform1i(u.lighting, lit);
+      const L = FixedGL.light, M = FixedGL.material, shown = FixedGL.lightShown;
+      const modelview = FixedGL.topOf(FixedGL.MODELVIEW);
+      FixedGL.send('modelview', modelview);
+      FixedGL.send('projection', FixedGL.topOf(FixedGL.PROJECTION));
+      const lit = Boolean(FixedGL.enabled[FixedGL.LIGHTING]);
+      FixedGL.sendNumber('lighting', lit ? 1 : 0);
       if (lit) {
-        gl.uniformMatrix3fv(u.normalMatrix, false, FixedGL.normalMatrix(mv));
-        gl.uniform1i(u.normalizing, !!FixedGL.enabled[FixedGL.NORMALIZE]);
-        gl.uniform1i(u.colorMaterial, !!FixedGL.enabled[FixedGL.COLOR_MATERIAL]);
-        gl.uniform4fv(u.lightModelAmbient, FixedGL.LIGHT_MODEL_AMBIENT);
+        FixedGL.send('normalMatrix', FixedGL.computeNormalMatrix(modelview));
+        FixedGL.sendNumber('normalizing', FixedGL.enabled[FixedGL.NORMALIZE] ? 1 : 0);
+        FixedGL.sendNumber('colorMaterial', FixedGL.enabled[FixedGL.COLOR_MATERIAL] ? 1 : 0);
+        FixedGL.send('lightModelAmbient', FixedGL.LIGHT_MODEL_AMBIENT);
         // A light switched off adds nothing.
-        var on = FixedGL.enabled[FixedGL.LIGHT0] ? 1 : 0;
-        gl.uniform4fv(u.lightAmbient, L.ambient.map(function(x) { return x * on; }));
-        gl.uniform4fv(u.lightDiffuse, L.diffuse.map(function(x) { return x * on; }));
-        gl.uniform4fv(u.lightSpecular, L.specular.map(function(x) { return x * on; }));
-        gl.uniform4fv(u.lightPosition, L.position);
-        gl.uniform3fv(u.lightAttenuation, L.attenuation);
-        gl.uniform4fv(u.materialAmbient, M.ambient);
-        gl.uniform4fv(u.materialDiffuse, M.diffuse);
-        gl.uniform4fv(u.materialSpecular, M.specular);
-        gl.uniform4fv(u.materialEmission, M.emission);
-        gl.uniform1f(u.materialShininess, M.shininess);
+        const on = FixedGL.enabled[FixedGL.LIGHT0] ? 1 : 0;
+        for (let i = 0; i < 4; ++i) {
+          shown.ambient[i] = L.ambient[i] * on;
+          shown.diffuse[i] = L.diffuse[i] * on;
+          shown.specular[i] = L.specular[i] * on;
+        }
+        FixedGL.send('lightAmbient', shown.ambient);
+        FixedGL.send('lightDiffuse', shown.diffuse);
+        FixedGL.send('lightSpecular', shown.specular);
+        FixedGL.send('lightPosition', L.position);
+        FixedGL.send('lightAttenuation', L.attenuation);
+        FixedGL.send('materialAmbient', M.ambient);
+        FixedGL.send('materialDiffuse', M.diffuse);
+        FixedGL.send('materialSpecular', M.specular);
+        FixedGL.send('materialEmission', M.emission);
+        FixedGL.sendNumber('materialShininess', M.shininess);
       }
       // A texture object without an image is incomplete: GL then draws as if
       // texturing were off.
-      var t = FixedGL.boundTexture;
-      gl.uniform1i(u.texturing, !!FixedGL.enabled[FixedGL.TEXTURE_2D] && !!FixedGL.textureImages[t]);
+      const t = FixedGL.boundTexture;
+      FixedGL.sendNumber('texturing', FixedGL.enabled[FixedGL.TEXTURE_2D] && FixedGL.textureImages[t] ? 1 : 0);
     },
 
-    // Draws what was gathered under the state it was gathered with.
+    // Draws what was gathered under the state it was gathered with. The
+    // vertex buffer takes the room the batch has, once, when it has less.
     flush: function() {
-      if (FixedGL.batchVertices === 0) return;
-      var gl = FixedGL.gl;
+      const n = FixedGL.batchVertices;
+      if (n === 0) return;
+      const gl = FixedGL.gl, stride = FixedGL.FLOATS_PER_VERTEX * FixedGL.BYTES_PER_FLOAT;
       FixedGL.uploadState();
-      gl.bufferData(gl.ARRAY_BUFFER,
-                    FixedGL.batch.subarray(0, FixedGL.batchVertices * FixedGL.FLOATS_PER_VERTEX),
-                    gl.STREAM_DRAW);
-      gl.drawArrays(gl.TRIANGLES, 0, FixedGL.batchVertices);
+      if (FixedGL.bufferRoom < FixedGL.batchRoom) {
+        FixedGL.bufferRoom = FixedGL.batchRoom;
+        gl.bufferData(gl.ARRAY_BUFFER, FixedGL.bufferRoom * stride, gl.STREAM_DRAW);
+        FixedGL.bufferNext = 0;
+      }
+      if (FixedGL.bufferNext + n > FixedGL.bufferRoom) FixedGL.bufferNext = 0;
+      gl.bufferSubData(gl.ARRAY_BUFFER, FixedGL.bufferNext * stride, FixedGL.batch, 0, n * FixedGL.FLOATS_PER_VERTEX);
+      gl.drawArrays(gl.TRIANGLES, FixedGL.bufferNext, n);
+      FixedGL.bufferNext += n;
       FixedGL.batchVertices = 0;
+    },
+
+    // Room for one more triangle: the batch doubles, up to its largest,
+    // past which what it holds is drawn.
+    makeRoom: function() {
+      if (FixedGL.batchVertices + 3 <= FixedGL.batchRoom) return;
+      if (FixedGL.batchRoom >= FixedGL.LARGEST_BATCH_VERTICES) {
+        FixedGL.flush();
+        return;
+      }
+      FixedGL.batchRoom *= 2;
+      const batch = new Float32Array(FixedGL.batchRoom * FixedGL.FLOATS_PER_VERTEX);
+      batch.set(FixedGL.batch);
+      FixedGL.batch = batch;
     },
 
     // Copies vertex FROM of `source` to the end of the batch.
     emit: function(source, from) {
-      var f = FixedGL.FLOATS_PER_VERTEX, to = FixedGL.batchVertices * f, b = FixedGL.batch;
-      for (var i = 0; i < f; ++i) b[to + i] = source[from * f + i];
+      const f = FixedGL.FLOATS_PER_VERTEX, to = FixedGL.batchVertices * f, b = FixedGL.batch;
+      for (let i = 0; i < f; ++i) b[to + i] = source[from * f + i];
       ++FixedGL.batchVertices;
     },
 
@@ -336,16 +458,16 @@ var LibraryFixedGL = {
     // triangle uses: the strip's last two, or the fan's centre and last one.
     // Nothing is allocated per vertex: a frame has thousands.
     vertex: function(x, y, z) {
-      var c = FixedGL.current, k = FixedGL.corners, n = FixedGL.primitiveCount++;
+      const c = FixedGL.current, k = FixedGL.corners, n = FixedGL.primitiveCount++;
       c[0] = x; c[1] = y; c[2] = z;
       if (n < 2) {
         k.set(c, n * FixedGL.FLOATS_PER_VERTEX);
         return;
       }
-      if (FixedGL.batchVertices + 3 > FixedGL.BATCH_VERTICES) FixedGL.flush();
-      var strip = FixedGL.primitive === FixedGL.TRIANGLE_STRIP;
+      FixedGL.makeRoom();
+      const strip = FixedGL.primitive === FixedGL.TRIANGLE_STRIP;
       // Every other triangle of a strip is wound the other way round.
-      var odd = strip && n % 2 === 1;
+      const odd = strip && n % 2 === 1;
       FixedGL.emit(k, odd ? 1 : 0);
       FixedGL.emit(k, odd ? 0 : 1);
       FixedGL.emit(c, 0);
@@ -369,33 +491,38 @@ var LibraryFixedGL = {
 
     setEnabled: function(cap, on) {
       FixedGL.flush();
-      var gl = FixedGL.gl;
+      const gl = FixedGL.gl;
       if (cap === gl.DEPTH_TEST || cap === gl.CULL_FACE) {
         if (on) gl.enable(cap); else gl.disable(cap);
       }
       FixedGL.enabled[cap] = on;
     },
 
-    readFloats: function(ptr, count) {
-      return Array.prototype.slice.call(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + count));
+    // The COUNT floats at PTR into OUT.
+    readFloats: function(ptr, out, count) {
+      for (let i = 0; i < count; ++i) out[i] = HEAPF32[(ptr >> 2) + i];
     },
 
     readString: function(ptr) {
-      var end = ptr;
+      let end = ptr;
       while (HEAPU8[end]) ++end;
-      return new TextDecoder().decode(HEAPU8.subarray(ptr, end));
+      if (!FixedGL.decoder) FixedGL.decoder = new TextDecoder();
+      return FixedGL.decoder.decode(HEAPU8.subarray(ptr, end));
     },
   },
 
   glClearColor__deps: ['$FixedGL'],
   glClearColor: function(r, g, b, a) {
-    FixedGL.clearColour = [r, g, b, a];
+    const c = FixedGL.clearColour;
+    c[0] = r; c[1] = g; c[2] = b; c[3] = a;
     FixedGL.gl.clearColor(r, g, b, a);
   },
   glClear: function(mask) { FixedGL.flush(); FixedGL.gl.clear(mask); },
   glViewport: function(x, y, w, h) {
     FixedGL.flush();
-    FixedGL.viewportBox = [x, y, w, h];
+    const v = FixedGL.viewportBox;
+    v[0] = x; v[1] = y; v[2] = w; v[3] = h;
+    FixedGL.viewportSet = true;
     FixedGL.gl.viewport(x, y, w, h);
   },
   glDepthFunc: function(f) {
@@ -407,97 +534,108 @@ var LibraryFixedGL = {
   glDisable: function(cap) { FixedGL.setEnabled(cap, false); },
 
   glMatrixMode: function(mode) { FixedGL.matrixMode = mode; },
-  glLoadIdentity: function() { FixedGL.setTop(FixedGL.identity()); },
+  glLoadIdentity: function() { FixedGL.loadIdentity(FixedGL.changeTop()); },
+  // A push past the stack's depth, or a pop of its last matrix, does
+  // nothing (GL would flag an error).
   glPushMatrix: function() {
-    var s = FixedGL.stacks[FixedGL.matrixMode];
-    if (s.length < FixedGL.MATRIX_STACK_DEPTH) s.push(s[s.length - 1].slice());
+    const s = FixedGL.stacks[FixedGL.matrixMode];
+    if (s.depth + 1 >= FixedGL.MATRIX_STACK_DEPTH) return;
+    s.matrices[s.depth + 1].set(s.matrices[s.depth]);
+    ++s.depth;
   },
   glPopMatrix: function() {
-    var s = FixedGL.stacks[FixedGL.matrixMode];
-    if (s.length > 1) { FixedGL.flush(); s.pop(); }
+    const s = FixedGL.stacks[FixedGL.matrixMode];
+    if (s.depth === 0) return;
+    FixedGL.flush();
+    --s.depth;
   },
   glTranslatef: function(x, y, z) {
-    var m = FixedGL.identity();
+    const m = FixedGL.operand;
+    FixedGL.loadIdentity(m);
     m[12] = x; m[13] = y; m[14] = z;
-    FixedGL.applyMatrix(m);
+    FixedGL.applyOperand();
   },
   glScalef: function(x, y, z) {
-    var m = FixedGL.identity();
+    const m = FixedGL.operand;
+    FixedGL.loadIdentity(m);
     m[0] = x; m[5] = y; m[10] = z;
-    FixedGL.applyMatrix(m);
+    FixedGL.applyOperand();
   },
   glRotatef: function(angle, x, y, z) {
-    var len = Math.sqrt(x * x + y * y + z * z);
+    const len = Math.hypot(x, y, z);
     if (len === 0) return;
     x /= len; y /= len; z /= len;
-    var r = angle * Math.PI / 180, c = Math.cos(r), s = Math.sin(r), t = 1 - c;
-    FixedGL.applyMatrix(new Float32Array([
-      x * x * t + c, y * x * t + z * s, x * z * t - y * s, 0,
-      x * y * t - z * s, y * y * t + c, y * z * t + x * s, 0,
-      x * z * t + y * s, y * z * t - x * s, z * z * t + c, 0,
-      0, 0, 0, 1,
-    ]));
+    const r = angle * Math.PI / 180, c = Math.cos(r), s = Math.sin(r), t = 1 - c;
+    const m = FixedGL.operand;
+    FixedGL.loadIdentity(m);
+    m[0] = x * x * t + c; m[1] = y * x * t + z * s; m[2] = x * z * t - y * s;
+    m[4] = x * y * t - z * s; m[5] = y * y * t + c; m[6] = y * z * t + x * s;
+    m[8] = x * z * t + y * s; m[9] = y * z * t - x * s; m[10] = z * z * t + c;
+    FixedGL.applyOperand();
   },
   glFrustum: function(l, r, b, t, n, f) {
-    FixedGL.applyMatrix(new Float32Array([
-      2 * n / (r - l), 0, 0, 0,
-      0, 2 * n / (t - b), 0, 0,
-      (r + l) / (r - l), (t + b) / (t - b), -(f + n) / (f - n), -1,
-      0, 0, -2 * f * n / (f - n), 0,
-    ]));
+    const m = FixedGL.operand;
+    m.fill(0);
+    m[0] = 2 * n / (r - l);
+    m[5] = 2 * n / (t - b);
+    m[8] = (r + l) / (r - l); m[9] = (t + b) / (t - b); m[10] = -(f + n) / (f - n); m[11] = -1;
+    m[14] = -2 * f * n / (f - n);
+    FixedGL.applyOperand();
   },
+  // The eye's frame: forward f, side s = f x up and up u = s x f, each of
+  // length 1, as rows; then the eye moved to the origin.
   gluLookAt: function(ex, ey, ez, cx, cy, cz, ux, uy, uz) {
-    var f = [cx - ex, cy - ey, cz - ez];
-    var fl = Math.hypot(f[0], f[1], f[2]);
-    f = f.map(function(v) { return v / fl; });
-    var s = [f[1] * uz - f[2] * uy, f[2] * ux - f[0] * uz, f[0] * uy - f[1] * ux];
-    var sl = Math.hypot(s[0], s[1], s[2]);
-    s = s.map(function(v) { return v / sl; });
-    var u = [s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]];
-    FixedGL.applyMatrix(new Float32Array([
-      s[0], u[0], -f[0], 0,
-      s[1], u[1], -f[1], 0,
-      s[2], u[2], -f[2], 0,
-      0, 0, 0, 1,
-    ]));
-    var m = FixedGL.identity();
+    const fl = Math.hypot(cx - ex, cy - ey, cz - ez);
+    const f0 = (cx - ex) / fl, f1 = (cy - ey) / fl, f2 = (cz - ez) / fl;
+    let s0 = f1 * uz - f2 * uy, s1 = f2 * ux - f0 * uz, s2 = f0 * uy - f1 * ux;
+    const sl = Math.hypot(s0, s1, s2);
+    s0 /= sl; s1 /= sl; s2 /= sl;
+    const u0 = s1 * f2 - s2 * f1, u1 = s2 * f0 - s0 * f2, u2 = s0 * f1 - s1 * f0;
+    const m = FixedGL.operand;
+    FixedGL.loadIdentity(m);
+    m[0] = s0; m[1] = u0; m[2] = -f0;
+    m[4] = s1; m[5] = u1; m[6] = -f1;
+    m[8] = s2; m[9] = u2; m[10] = -f2;
+    FixedGL.applyOperand();
+    FixedGL.loadIdentity(m);
     m[12] = -ex; m[13] = -ey; m[14] = -ez;
-    FixedGL.applyMatrix(m);
+    FixedGL.applyOperand();
   },
 
   // Only light 0 exists: the program lights its pawns with it alone.
   glLightf: function(light, pname, value) {
     if (light !== FixedGL.LIGHT0) return;
     FixedGL.flush();
-    var i = [FixedGL.CONSTANT_ATTENUATION, FixedGL.LINEAR_ATTENUATION,
-             FixedGL.QUADRATIC_ATTENUATION].indexOf(pname);
+    const i = [FixedGL.CONSTANT_ATTENUATION, FixedGL.LINEAR_ATTENUATION,
+               FixedGL.QUADRATIC_ATTENUATION].indexOf(pname);
     if (i >= 0) FixedGL.light.attenuation[i] = value;
   },
   glLightfv: function(light, pname, ptr) {
     if (light !== FixedGL.LIGHT0) return;
     FixedGL.flush();
-    var v = FixedGL.readFloats(ptr, 4), L = FixedGL.light;
-    if (pname === FixedGL.AMBIENT) L.ambient = v;
-    else if (pname === FixedGL.DIFFUSE) L.diffuse = v;
-    else if (pname === FixedGL.SPECULAR) L.specular = v;
+    const L = FixedGL.light;
+    if (pname === FixedGL.AMBIENT) FixedGL.readFloats(ptr, L.ambient, 4);
+    else if (pname === FixedGL.DIFFUSE) FixedGL.readFloats(ptr, L.diffuse, 4);
+    else if (pname === FixedGL.SPECULAR) FixedGL.readFloats(ptr, L.specular, 4);
     // GL keeps the position in eye coordinates, as the modelview matrix
     // stands when it is given.
-    else if (pname === FixedGL.POSITION) L.position = FixedGL.transformPoint(
-        FixedGL.stacks[FixedGL.MODELVIEW][FixedGL.stacks[FixedGL.MODELVIEW].length - 1], v);
+    else if (pname === FixedGL.POSITION) {
+      FixedGL.readFloats(ptr, L.given, 4);
+      FixedGL.transformPoint(FixedGL.topOf(FixedGL.MODELVIEW), L.given, L.position);
+    }
   },
   glMaterialfv: function(face, pname, ptr) {
     FixedGL.flush();
-    var M = FixedGL.material;
-    if (pname === FixedGL.SHININESS) { M.shininess = HEAPF32[ptr >> 2]; return; }
-    var v = FixedGL.readFloats(ptr, 4);
-    if (pname === FixedGL.AMBIENT) M.ambient = v;
-    else if (pname === FixedGL.DIFFUSE) M.diffuse = v;
-    else if (pname === FixedGL.SPECULAR) M.specular = v;
-    else if (pname === FixedGL.EMISSION) M.emission = v;
+    const M = FixedGL.material;
+    if (pname === FixedGL.SHININESS) M.shininess = HEAPF32[ptr >> 2];
+    else if (pname === FixedGL.AMBIENT) FixedGL.readFloats(ptr, M.ambient, 4);
+    else if (pname === FixedGL.DIFFUSE) FixedGL.readFloats(ptr, M.diffuse, 4);
+    else if (pname === FixedGL.SPECULAR) FixedGL.readFloats(ptr, M.specular, 4);
+    else if (pname === FixedGL.EMISSION) FixedGL.readFloats(ptr, M.emission, 4);
   },
 
   glGenTextures: function(n, ptr) {
-    for (var i = 0; i < n; ++i) {
+    for (let i = 0; i < n; ++i) {
       FixedGL.textures.push(FixedGL.gl.createTexture());
       FixedGL.textureParameters.push({});
       FixedGL.textureImages.push(null);
@@ -510,7 +648,7 @@ var LibraryFixedGL = {
     FixedGL.gl.bindTexture(target, FixedGL.textures[name] || null);
   },
   glTexParameteri: function(target, pname, value) {
-    var t = FixedGL.boundTexture;
+    const t = FixedGL.boundTexture;
     if (FixedGL.textureParameters[t]) FixedGL.textureParameters[t][pname] = value;
     FixedGL.gl.texParameteri(target, pname, value);
   },
@@ -518,15 +656,15 @@ var LibraryFixedGL = {
   // for, leaves the texture without an image: drawn plain, as GL draws an
   // incomplete texture. The program hands over 3-byte RGB pixels only.
   glTexImage2D: function(target, level, internalFormat, width, height, border, format, type, ptr) {
-    var gl = FixedGL.gl, t = FixedGL.boundTexture;
+    const gl = FixedGL.gl, t = FixedGL.boundTexture;
     FixedGL.textureImages[t] = null;
-    var largest = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+    const largest = gl.getParameter(gl.MAX_TEXTURE_SIZE);
     if (width < 1 || height < 1 || width > largest || height > largest) return;
     // Rows are padded to the unpack alignment, 4 as in GL; the last one need not be.
-    var row = width * 3, stride = Math.ceil(row / 4) * 4;
-    var size = stride * (height - 1) + row;
-    var image = {level: level, internalFormat: internalFormat, width: width, height: height,
-                 format: format, type: type, pixels: HEAPU8.slice(ptr, ptr + size)};
+    const row = width * 3, stride = Math.ceil(row / 4) * 4;
+    const size = stride * (height - 1) + row;
+    const image = {level: level, internalFormat: internalFormat, width: width, height: height,
+                   format: format, type: type, pixels: HEAPU8.slice(ptr, ptr + size)};
     if (FixedGL.upload(image)) FixedGL.textureImages[t] = image;
   },
 
@@ -536,8 +674,8 @@ var LibraryFixedGL = {
   glNormal3f: function(x, y, z) { FixedGL.normal(x, y, z); },
   glTexCoord2f: function(s, t) { FixedGL.current[10] = s; FixedGL.current[11] = t; },
   glColor4fv: function(ptr) {
-    var c = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + 4);
-    for (var i = 0; i < 4; ++i) FixedGL.current[6 + i] = c[i];
+    const c = FixedGL.current, at = ptr >> 2;
+    c[6] = HEAPF32[at]; c[7] = HEAPF32[at + 1]; c[8] = HEAPF32[at + 2]; c[9] = HEAPF32[at + 3];
   },
 };
 

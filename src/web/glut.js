@@ -2,10 +2,17 @@
 // canvas, drawn at the screen's density; frames follow the browser's
 // animation frames; mouse, pen, touch and wheel notches arrive as GLUT's
 // presses and releases; and the pop-up menu is made of the page's own
-// elements. The page around it may step and choose as a person does.
+// elements. It knows nothing of the page around the canvas: it offers the
+// program's module one small interface, glut (see `face` below), through
+// which anyone may hear of the program's changes, and step and choose as a
+// person does. An Emscripten JavaScript library: its objects live inside the
+// program's module, and functions stand in it as text, so they are written
+// as function expressions.
+'use strict';
 
-var LibraryFixedGLUT = {
-  $FixedGLUT__deps: ['$FixedGL', 'glutPostRedisplay'],
+const LibraryFixedGLUT = {
+  $FixedGLUT__deps: ['$FixedGL', '$getWasmTableEntry', 'glutPostRedisplay'],
+  $FixedGLUT__postset: "Module['glut'] = FixedGLUT.face;",
   $FixedGLUT: {
     DOWN: 0,
     UP: 1,
@@ -54,29 +61,51 @@ var LibraryFixedGLUT = {
     pressed: {},
     touch: null,
     wheelPx: 0,
+    // Whoever subscribed, and whether the main loop runs, after which a
+    // step or a choice has a window and a menu to act on.
+    listeners: [],
+    looping: false,
+
+    face: {
+      // LISTENER(kind, value) hears of every change the program made:
+      // 'start' once its main loop runs, 'release' of a button (which may
+      // have stepped) with the button, 'menu' with the value chosen.
+      subscribe: function(listener) { FixedGLUT.listeners.push(listener); },
+      // A step is a press and a release of the left button, in the window's middle.
+      step: function() {
+        if (FixedGLUT.looping)
+          FixedGLUT.click(FixedGLUT.LEFT_BUTTON, [FixedGLUT.width >> 1, FixedGLUT.height >> 1]);
+      },
+      // An entry is chosen by its label through the menu's own callback.
+      choose: function(label) {
+        if (!FixedGLUT.looping) return;
+        for (const m of FixedGLUT.menus) {
+          if (!m) continue;
+          for (const entry of m.element.children) if (entry.textContent === label) entry.click();
+        }
+      },
+    },
 
     display: function() {
       FixedGLUT.redisplayPending = false;
-      if (FixedGLUT.displayFunc) {{{ makeDynCall('v', 'FixedGLUT.displayFunc') }}}();
+      if (FixedGLUT.displayFunc) getWasmTableEntry(FixedGLUT.displayFunc)();
       FixedGL.flush();
     },
 
-    // The page around the window hears of every change the program made:
-    // a release of a button (which may have stepped) or a menu choice.
     tell: function(kind, value) {
-      if (Module['glutEvent']) Module['glutEvent'](kind, value);
+      for (const listener of FixedGLUT.listeners) listener(kind, value);
     },
 
     mouse: function(button, state, x, y) {
       if (FixedGLUT.mouseFunc)
-        {{{ makeDynCall('viiii', 'FixedGLUT.mouseFunc') }}}(button, state, x, y);
+        getWasmTableEntry(FixedGLUT.mouseFunc)(button, state, x, y);
       if (state === FixedGLUT.UP) FixedGLUT.tell('release', button);
     },
 
     // Where an event stands in window pixels, row 0 on top, whatever the
     // canvas's drawing density.
     place: function(e) {
-      var r = FixedGLUT.canvas.getBoundingClientRect();
+      let r = FixedGLUT.canvas.getBoundingClientRect();
       return [Math.round((e.clientX - r.left) * FixedGLUT.width / r.width),
               Math.round((e.clientY - r.top) * FixedGLUT.height / r.height)];
     },
@@ -90,10 +119,10 @@ var LibraryFixedGLUT = {
     // density, in the window's proportions, so the picture is sharp and the
     // same in proportion everywhere; true when its size changed.
     fitDensity: function() {
-      var c = FixedGLUT.canvas;
-      var ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
-      var width = Math.max(1, Math.round((c.clientWidth || FixedGLUT.width) * ratio));
-      var height = Math.max(1, Math.round(width * FixedGLUT.height / FixedGLUT.width));
+      let c = FixedGLUT.canvas;
+      let ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
+      let width = Math.max(1, Math.round((c.clientWidth || FixedGLUT.width) * ratio));
+      let height = Math.max(1, Math.round(width * FixedGLUT.height / FixedGLUT.width));
       if (width === c.width && height === c.height) return false;
       c.width = width;
       c.height = height;
@@ -103,8 +132,8 @@ var LibraryFixedGLUT = {
     // The program hears of a new buffer size as a window's reshape.
     refit: function() {
       if (!FixedGLUT.fitDensity()) return;
-      var c = FixedGLUT.canvas;
-      if (FixedGLUT.reshapeFunc) {{{ makeDynCall('vii', 'FixedGLUT.reshapeFunc') }}}(c.width, c.height);
+      let c = FixedGLUT.canvas;
+      if (FixedGLUT.reshapeFunc) getWasmTableEntry(FixedGLUT.reshapeFunc)(c.width, c.height);
       _glutPostRedisplay();
     },
 
@@ -113,14 +142,14 @@ var LibraryFixedGLUT = {
     // one side it opens on the other, and always inside the visible page.
     showMenu: function(id, e) {
       FixedGLUT.hideMenu();
-      var m = FixedGLUT.menus[id], el = m.element, gap = FixedGLUT.MENU_OFFSET_PX;
+      let m = FixedGLUT.menus[id], el = m.element, gap = FixedGLUT.MENU_OFFSET_PX;
       el.hidden = false;
-      var view = window.visualViewport;
-      var left = view ? view.offsetLeft : 0, top = view ? view.offsetTop : 0;
-      var right = left + (view ? view.width : document.documentElement.clientWidth);
-      var bottom = top + (view ? view.height : document.documentElement.clientHeight);
-      var place = function(at, size, low, high) {
-        var p = at + gap + size <= high ? at + gap : at - gap - size;
+      let view = window.visualViewport;
+      let left = view ? view.offsetLeft : 0, top = view ? view.offsetTop : 0;
+      let right = left + (view ? view.width : document.documentElement.clientWidth);
+      let bottom = top + (view ? view.height : document.documentElement.clientHeight);
+      let place = function(at, size, low, high) {
+        let p = at + gap + size <= high ? at + gap : at - gap - size;
         return Math.max(low, Math.min(p, high - size));
       };
       el.style.left = place(e.clientX, el.offsetWidth, left, right) + 'px';
@@ -137,21 +166,21 @@ var LibraryFixedGLUT = {
 
     choose: function(m, value) {
       FixedGLUT.hideMenu();
-      {{{ makeDynCall('vi', 'm.callback') }}}(value);
+      getWasmTableEntry(m.callback)(value);
       FixedGLUT.tell('menu', value);
     },
 
     press: function(button, e) {
       if (FixedGLUT.pressed[button]) return;
       FixedGLUT.pressed[button] = true;
-      var p = FixedGLUT.place(e);
+      let p = FixedGLUT.place(e);
       FixedGLUT.mouse(button, FixedGLUT.DOWN, p[0], p[1]);
     },
 
     release: function(button, e) {
       if (!FixedGLUT.pressed[button]) return;
       FixedGLUT.pressed[button] = false;
-      var p = FixedGLUT.place(e);
+      let p = FixedGLUT.place(e);
       FixedGLUT.mouse(button, FixedGLUT.UP, p[0], p[1]);
     },
 
@@ -163,7 +192,7 @@ var LibraryFixedGLUT = {
       if (e.pointerType === 'touch') { e.preventDefault(); FixedGLUT.touchDown(e); return; }
       if (e.button < 0 || e.button >= FixedGLUT.BUTTONS) return;
       if (FixedGLUT.openMenu) { FixedGLUT.hideMenu(); return; }
-      var menu = FixedGLUT.attached[e.button];
+      let menu = FixedGLUT.attached[e.button];
       if (menu) { FixedGLUT.showMenu(menu, e); return; }
       FixedGLUT.canvas.setPointerCapture(e.pointerId);
       FixedGLUT.press(e.button, e);
@@ -185,17 +214,17 @@ var LibraryFixedGLUT = {
 
     onWheel: function(e) {
       e.preventDefault();
-      var unit = [1, FixedGLUT.NOTCH_PX / FixedGLUT.LINES_PER_NOTCH, FixedGLUT.NOTCH_PX][e.deltaMode] || 1;
-      var delta = e.deltaY * unit;
+      let unit = [1, FixedGLUT.NOTCH_PX / FixedGLUT.LINES_PER_NOTCH, FixedGLUT.NOTCH_PX][e.deltaMode] || 1;
+      let delta = e.deltaY * unit;
       if (delta === 0) return;
       // A turn the other way starts afresh.
       if (delta * FixedGLUT.wheelPx < 0) FixedGLUT.wheelPx = 0;
       FixedGLUT.wheelPx += delta;
-      var size = Math.abs(FixedGLUT.wheelPx);
+      let size = Math.abs(FixedGLUT.wheelPx);
       if (size < FixedGLUT.WHEEL_STEP_PX && Math.abs(delta) < FixedGLUT.ONE_NOTCH_PX) return;
-      var button = FixedGLUT.wheelPx < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON;
+      let button = FixedGLUT.wheelPx < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON;
       FixedGLUT.wheelPx = 0;
-      for (var n = Math.max(1, Math.floor(size / FixedGLUT.NOTCH_PX)); n > 0; --n)
+      for (let n = Math.max(1, Math.floor(size / FixedGLUT.NOTCH_PX)); n > 0; --n)
         FixedGLUT.click(button, FixedGLUT.place(e));
     },
 
@@ -205,12 +234,12 @@ var LibraryFixedGLUT = {
       FixedGLUT.hideMenu();
       FixedGLUT.cancelTouch();
       if (!e.isPrimary) return;
-      var start = {pointerId: e.pointerId, button: e.button, clientX: e.clientX, clientY: e.clientY};
+      let start = {pointerId: e.pointerId, button: e.button, clientX: e.clientX, clientY: e.clientY};
       FixedGLUT.touch = {
         start: start,
         timer: setTimeout(function() {
           FixedGLUT.touch = null;
-          var menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
+          let menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
           if (!menu) return;
           if (FixedGLUT.canvas.hasPointerCapture(start.pointerId))
             FixedGLUT.canvas.releasePointerCapture(start.pointerId);
@@ -220,14 +249,14 @@ var LibraryFixedGLUT = {
     },
 
     touchMove: function(e) {
-      var s = FixedGLUT.touch;
+      let s = FixedGLUT.touch;
       if (s && s.start.pointerId === e.pointerId &&
           Math.hypot(e.clientX - s.start.clientX, e.clientY - s.start.clientY) > FixedGLUT.TAP_SLOP_PX)
         FixedGLUT.cancelTouch();
     },
 
     touchUp: function(e) {
-      var s = FixedGLUT.touch;
+      let s = FixedGLUT.touch;
       if (!s || s.start.pointerId !== e.pointerId) return;
       FixedGLUT.cancelTouch();
       FixedGLUT.click(FixedGLUT.LEFT_BUTTON, FixedGLUT.place(e));
@@ -239,7 +268,7 @@ var LibraryFixedGLUT = {
     },
 
     listen: function() {
-      var c = FixedGLUT.canvas;
+      let c = FixedGLUT.canvas;
       c.addEventListener('pointerdown', FixedGLUT.onPointerDown);
       c.addEventListener('pointermove', FixedGLUT.onPointerMove);
       c.addEventListener('pointerup', FixedGLUT.onPointerUp);
@@ -257,7 +286,7 @@ var LibraryFixedGLUT = {
           FixedGLUT.hideMenu();
       });
       // Once the button that opened the menu is up, only a new press chooses.
-      var forget = function(e) { if (FixedGLUT.openerReleased(e)) FixedGLUT.menuOpener = null; };
+      let forget = function(e) { if (FixedGLUT.openerReleased(e)) FixedGLUT.menuOpener = null; };
       document.addEventListener('pointerup', forget);
       document.addEventListener('pointermove', forget);
     },
@@ -265,19 +294,19 @@ var LibraryFixedGLUT = {
     // The button that opened the menu came up: a pointer's last button
     // comes up as pointerup, one of several as a move that names it.
     openerReleased: function(e) {
-      var o = FixedGLUT.menuOpener;
+      let o = FixedGLUT.menuOpener;
       return !!o && o.pointer === e.pointerId && o.button === e.button &&
         (e.type === 'pointerup' || !(e.buttons & FixedGLUT.BUTTON_BITS[e.button]));
     },
 
     // Escape closes the menu; the arrows move among its entries.
     onMenuKey: function(e) {
-      var m = FixedGLUT.openMenu;
+      let m = FixedGLUT.openMenu;
       if (!m) return;
       if (e.key === 'Escape') { FixedGLUT.hideMenu(); return; }
-      var entries = Array.prototype.slice.call(m.element.children);
-      var at = entries.indexOf(document.activeElement);
-      var move = {ArrowDown: 1, ArrowUp: -1}[e.key];
+      let entries = Array.prototype.slice.call(m.element.children);
+      let at = entries.indexOf(document.activeElement);
+      let move = {ArrowDown: 1, ArrowUp: -1}[e.key];
       if (!move) return;
       e.preventDefault();
       entries[(at + move + entries.length) % entries.length].focus();
@@ -286,14 +315,14 @@ var LibraryFixedGLUT = {
     // A side of the cone and its base, in the cone's own frame: the base
     // circle of radius `base` lies at z = 0, the apex at z = `height`.
     coneSide: function(base, height, slices, stacks) {
-      var slant = Math.hypot(base, height);
-      for (var i = 0; i < stacks; ++i) {
+      let slant = Math.hypot(base, height);
+      for (let i = 0; i < stacks; ++i) {
         FixedGL.begin(FixedGL.TRIANGLE_STRIP);
-        for (var j = 0; j <= slices; ++j) {
-          var a = 2 * Math.PI * j / slices, c = Math.cos(a), s = Math.sin(a);
+        for (let j = 0; j <= slices; ++j) {
+          let a = 2 * Math.PI * j / slices, c = Math.cos(a), s = Math.sin(a);
           FixedGL.normal(c * height / slant, s * height / slant, base / slant);
-          for (var k = i; k <= i + 1; ++k) {
-            var r = base * (1 - k / stacks);
+          for (let k = i; k <= i + 1; ++k) {
+            let r = base * (1 - k / stacks);
             FixedGL.vertex(c * r, s * r, height * k / stacks);
           }
         }
@@ -305,8 +334,8 @@ var LibraryFixedGLUT = {
       FixedGL.begin(FixedGL.TRIANGLE_FAN);
       FixedGL.normal(0, 0, -1);
       FixedGL.vertex(0, 0, 0);
-      for (var j = slices; j >= 0; --j) {
-        var a = 2 * Math.PI * j / slices;
+      for (let j = slices; j >= 0; --j) {
+        let a = 2 * Math.PI * j / slices;
         FixedGL.vertex(Math.cos(a) * base, Math.sin(a) * base, 0);
       }
       FixedGL.end();
@@ -327,7 +356,7 @@ var LibraryFixedGLUT = {
   glutInitDisplayMode: function(mode) {},
   glutCreateWindow: function(title) {
     document.title = FixedGL.readString(title);
-    var gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
+    let gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
     FixedGL.init(gl);
     FixedGL.onRestored = _glutPostRedisplay;
     FixedGLUT.listen();
@@ -338,7 +367,7 @@ var LibraryFixedGLUT = {
   glutDisplayFunc: function(f) { FixedGLUT.displayFunc = f; },
   glutMouseFunc: function(f) { FixedGLUT.mouseFunc = f; },
   glutTimerFunc: function(ms, f, value) {
-    setTimeout(function() { {{{ makeDynCall('vi', 'f') }}}(value); }, ms);
+    setTimeout(function() { getWasmTableEntry(f)(value); }, ms);
   },
   glutPostRedisplay: function() {
     if (FixedGLUT.redisplayPending) return;
@@ -348,25 +377,10 @@ var LibraryFixedGLUT = {
   // The browser shows what was drawn once the animation frame ends.
   glutSwapBuffers: function() { FixedGL.flush(); },
   glutMainLoop: function() {
-    var c = FixedGLUT.canvas;
-    if (FixedGLUT.reshapeFunc) {{{ makeDynCall('vii', 'FixedGLUT.reshapeFunc') }}}(c.width, c.height);
+    let c = FixedGLUT.canvas;
+    if (FixedGLUT.reshapeFunc) getWasmTableEntry(FixedGLUT.reshapeFunc)(c.width, c.height);
     _glutPostRedisplay();
-    // What a person can do, for the page's own buttons and keys: a step is
-    // a press and a release of the left button, and an entry is chosen by
-    // its label through the menu's own callback.
-    Module['glutWindow'] = {
-      step: function() {
-        FixedGLUT.click(FixedGLUT.LEFT_BUTTON, [FixedGLUT.width >> 1, FixedGLUT.height >> 1]);
-      },
-      choose: function(label) {
-        FixedGLUT.menus.forEach(function(m) {
-          if (!m) return;
-          Array.prototype.forEach.call(m.element.children, function(entry) {
-            if (entry.textContent === label) entry.click();
-          });
-        });
-      },
-    };
+    FixedGLUT.looping = true;
     FixedGLUT.tell('start', 0);
     // Control stays with the browser's event loop, as GLUT's never returns.
     throw 'unwind';
@@ -374,7 +388,7 @@ var LibraryFixedGLUT = {
   glutMainLoop__deps: ['glutPostRedisplay'],
 
   glutCreateMenu: function(callback) {
-    var element = document.createElement('div');
+    let element = document.createElement('div');
     element.setAttribute('role', 'menu');
     element.className = 'glut-menu';
     element.hidden = true;
@@ -388,9 +402,9 @@ var LibraryFixedGLUT = {
     if (FixedGLUT.menus[id]) FixedGLUT.currentMenu = id;
   },
   glutAddMenuEntry: function(label, value) {
-    var m = FixedGLUT.menus[FixedGLUT.currentMenu];
+    let m = FixedGLUT.menus[FixedGLUT.currentMenu];
     if (!m) return;
-    var entry = document.createElement('button');
+    let entry = document.createElement('button');
     entry.type = 'button';
     entry.setAttribute('role', 'menuitem');
     entry.textContent = FixedGL.readString(label);
@@ -398,7 +412,7 @@ var LibraryFixedGLUT = {
     // or lifting the finger that opened the menu over the entry, as on the
     // desktop.
     entry.addEventListener('click', function() { FixedGLUT.choose(m, value); });
-    var release = function(e) {
+    let release = function(e) {
       if (FixedGLUT.openerReleased(e) && FixedGLUT.openMenu === m) FixedGLUT.choose(m, value);
     };
     entry.addEventListener('pointerup', release);

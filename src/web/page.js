@@ -1,45 +1,76 @@
 // The page around the program: the seeker's plan drawn as a map beside the
 // world, with the numbers a teacher talks about, read from the program's own
 // search after every change; buttons and keys that step and choose exactly
-// as a click and the menu do; and the address that shares the world.
+// as a click and the menu do; and the address that shares the world. It
+// hears of the program's changes by subscribing to the GLUT layer
+// (fogseek.glut), and reads every number's meaning from fogseek.facts.
 'use strict';
 
-(function() {
-  var GRID = 20;
-  var FIELD = {stepsTaken: 0, reachable: 1, routeSteps: 2, routeCost: 3, shortestReachable: 4,
-               shortestSteps: 5, shortestCost: 6, replans: 7, lastStep: 8, seekerX: 9, seekerZ: 10,
-               targetX: 11, targetZ: 12, fog: 13};
-  var LAST_STEP = {none: 0, kept: 1, crate: 2, estimate: 3};
-  var CELL = {open: 1, fogged: 2, closed: 4};
-  var NOT_A_MENU_CHOICE = -1, WORLD_STARTED = -2;
+(() => {
+  const fogseek = window.fogseek;
+  const {grid: GRID, field: FIELD, cell: CELL, lastStep: LAST_STEP, refresh: REFRESH} = fogseek.facts;
   // A presentation clicker sends Page Down or the right arrow.
-  var STEP_KEYS = {' ': true, Enter: true, ArrowRight: true, PageDown: true};
-  var MAX_PIXEL_RATIO = 2;
-  var COLOUR = {
+  const STEP_KEYS = new Set([' ', 'Enter', 'ArrowRight', 'PageDown']);
+  const MAX_PIXEL_RATIO = 2;
+  const COLOUR = {
     floor: '#f4f0e6', crate: '#8b5a2b', crateMark: '#f2d6a8', fog: '#80858f', fogLine: '#b3b7bf',
     hidden: 'rgba(139, 90, 43, 0.5)', closed: 'rgba(40, 120, 255, 0.3)', closedDot: '#1d4fa8',
     route: '#f2a100', routeEdge: '#3a2a00', seeker: '#1f5fd6', target: '#d62020', grid: 'rgba(0, 0, 0, 0.18)',
   };
-  var $ = function(id) { return document.getElementById(id); };
-  var shared = null;
+  /** @param {string} id @returns {any} */
+  const $ = (id) => document.getElementById(id);
+  /** @type {number | null} */
+  let shared = null;
 
-  // The program's plan and what the seeker knows, as plain numbers.
+  /**
+   * The program's plan and what the seeker knows, as plain numbers: one per
+   * field of fogseek.facts.field, under the field's name, and the cells and
+   * the route's cells.
+   * @typedef {Record<string, number> & {cells: number[], route: number[]}} Plan
+   * @returns {Plan}
+   */
   function readPlan() {
-    var s = {cells: [], route: []};
-    for (var name in FIELD) s[name] = Module._planNumber(FIELD[name]);
-    for (var x = 0; x < GRID; ++x)
-      for (var z = 0; z < GRID; ++z) s.cells.push(Module._planCell(x, z));
-    for (var i = 0, c; (c = Module._planRouteCell(i)) >= 0; ++i) s.route.push(c);
+    const program = fogseek.program;
+    const s = /** @type {Plan} */ (/** @type {unknown} */ ({cells: [], route: []}));
+    for (const [name, field] of Object.entries(FIELD)) s[name] = program._planNumber(field);
+    for (let x = 0; x < GRID; ++x)
+      for (let z = 0; z < GRID; ++z) s.cells.push(program._planCell(x, z));
+    for (let i = 0, c; (c = program._planRouteCell(i)) >= 0; ++i) s.route.push(c);
     return s;
   }
 
   // The map shows the world as the camera faces it: far cells (low x) on
   // top, and z falling to the right.
-  function spot(x, z, size) { return [(GRID - 1 - z) * size, x * size]; }
+  /** @param {number} x @param {number} z @param {number} size @returns {[number, number]} */
+  const spot = (x, z, size) => [(GRID - 1 - z) * size, x * size];
+
+  /**
+   * @param {CanvasRenderingContext2D} g @param {string} colour
+   * @param {number} x0 @param {number} y0 @param {number} x1 @param {number} y1
+   */
+  function line(g, colour, x0, y0, x1, y1) {
+    g.strokeStyle = colour;
+    g.beginPath();
+    g.moveTo(x0, y0);
+    g.lineTo(x1, y1);
+    g.stroke();
+  }
+
+  /** @param {CanvasRenderingContext2D} g @param {string} colour @param {number} x @param {number} y @param {number} r */
+  function dot(g, colour, x, y, r) {
+    g.fillStyle = colour;
+    g.beginPath();
+    g.arc(x, y, r, 0, 2 * Math.PI);
+    g.fill();
+  }
 
   // One cell: open floor plain; a crate filled and crossed; unknown hatched,
   // with a faint crate outline where the fog hides one; a closed cell tinted
   // and dotted. Each differs in mark as well as colour.
+  /**
+   * @param {CanvasRenderingContext2D} g @param {number} left @param {number} top @param {number} size
+   * @param {string} kind @param {boolean} closed
+   */
   function paintCell(g, left, top, size, kind, closed) {
     g.fillStyle = kind === 'crate' ? COLOUR.crate : kind === 'open' ? COLOUR.floor : COLOUR.fog;
     g.fillRect(left, top, size, size);
@@ -62,24 +93,13 @@
     }
   }
 
-  function line(g, colour, x0, y0, x1, y1) {
-    g.strokeStyle = colour;
-    g.beginPath();
-    g.moveTo(x0, y0);
-    g.lineTo(x1, y1);
-    g.stroke();
-  }
-
-  function dot(g, colour, x, y, r) {
-    g.fillStyle = colour;
-    g.beginPath();
-    g.arc(x, y, r, 0, 2 * Math.PI);
-    g.fill();
-  }
-
   // The seeker is a round pawn marked S, the target a square one marked T.
+  /**
+   * @param {CanvasRenderingContext2D} g @param {number} left @param {number} top @param {number} size
+   * @param {string} which
+   */
   function paintPawn(g, left, top, size, which) {
-    var c = size / 2, r = size * 0.4;
+    const c = size / 2, r = size * 0.4;
     g.fillStyle = which === 'S' ? COLOUR.seeker : COLOUR.target;
     g.strokeStyle = '#fff';
     g.lineWidth = Math.max(1, size / 14);
@@ -89,195 +109,208 @@
     g.fill();
     g.stroke();
     g.fillStyle = '#fff';
-    g.font = 'bold ' + Math.round(size * 0.55) + 'px sans-serif';
+    g.font = `bold ${Math.round(size * 0.55)}px sans-serif`;
     g.textAlign = 'center';
     g.textBaseline = 'middle';
     g.fillText(which, left + c, top + c + size * 0.03);
   }
 
+  /** @param {CanvasRenderingContext2D} g @param {number[][]} points @param {number} size */
   function paintRoute(g, points, size) {
-    g.lineCap = g.lineJoin = 'round';
-    [[COLOUR.routeEdge, size * 0.32], [COLOUR.route, size * 0.18]].forEach(function(pen) {
-      g.strokeStyle = pen[0];
-      g.lineWidth = pen[1];
+    g.lineCap = 'round';
+    g.lineJoin = 'round';
+    for (const [colour, width] of /** @type {[string, number][]} */ (
+      [[COLOUR.routeEdge, size * 0.32], [COLOUR.route, size * 0.18]])) {
+      g.strokeStyle = colour;
+      g.lineWidth = width;
       g.beginPath();
-      points.forEach(function(p, i) { if (i) g.lineTo(p[0], p[1]); else g.moveTo(p[0], p[1]); });
+      points.forEach(([x, y], i) => (i ? g.lineTo(x, y) : g.moveTo(x, y)));
       g.stroke();
-    });
+    }
   }
 
+  // The ring around the route's next step.
+  /** @param {CanvasRenderingContext2D} g @param {number} x @param {number} y @param {number} size */
+  function paintRing(g, x, y, size) {
+    g.strokeStyle = COLOUR.routeEdge;
+    g.lineWidth = size * 0.12;
+    g.beginPath();
+    g.arc(x, y, size * 0.38, 0, 2 * Math.PI);
+    g.stroke();
+  }
+
+  /** @param {number} bits @param {number} fog */
   function cellKind(bits, fog) {
     if (fog && bits & CELL.fogged) return bits & CELL.open ? 'unknown' : 'hidden';
     return bits & CELL.open ? 'open' : 'crate';
   }
 
+  /** @param {HTMLCanvasElement} canvas */
   function fitCanvas(canvas) {
-    var ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
-    var side = Math.round(canvas.clientWidth * ratio);
+    const ratio = Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
+    const side = Math.round(canvas.clientWidth * ratio);
     if (canvas.width !== side) canvas.width = canvas.height = side;
-    return canvas.getContext('2d');
+    return /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
   }
 
+  /** @param {Plan} s */
   function drawMap(s) {
-    var canvas = $('map');
+    const canvas = $('map');
     if (!canvas.clientWidth) return;
-    var g = fitCanvas(canvas), size = canvas.width / GRID;
-    for (var x = 0; x < GRID; ++x)
-      for (var z = 0; z < GRID; ++z) {
-        var bits = s.cells[x * GRID + z], p = spot(x, z, size);
-        paintCell(g, p[0], p[1], size, cellKind(bits, s.fog), bits & CELL.closed);
+    const g = fitCanvas(canvas), size = canvas.width / GRID;
+    for (let x = 0; x < GRID; ++x)
+      for (let z = 0; z < GRID; ++z) {
+        const bits = s.cells[x * GRID + z], [left, top] = spot(x, z, size);
+        paintCell(g, left, top, size, cellKind(bits, s.fogOfWar), Boolean(bits & CELL.closed));
       }
-    g.strokeStyle = COLOUR.grid;
     g.lineWidth = 1;
-    for (var i = 1; i < GRID; ++i) {
+    for (let i = 1; i < GRID; ++i) {
       line(g, COLOUR.grid, i * size, 0, i * size, canvas.height);
       line(g, COLOUR.grid, 0, i * size, canvas.width, i * size);
     }
-    var centre = function(x, z) { var p = spot(x, z, size); return [p[0] + size / 2, p[1] + size / 2]; };
-    var points = [centre(s.seekerX, s.seekerZ)].concat(s.route.map(function(c) {
-      return centre(Math.floor(c / GRID), c % GRID);
-    }));
+    /** @param {number} x @param {number} z */
+    const centre = (x, z) => spot(x, z, size).map((p) => p + size / 2);
+    const points = [centre(s.seekerX, s.seekerZ),
+                    ...s.route.map((c) => centre(Math.floor(c / GRID), c % GRID))];
     if (points.length > 1) paintRoute(g, points, size);
-    var t = spot(s.targetX, s.targetZ, size), k = spot(s.seekerX, s.seekerZ, size);
-    paintPawn(g, t[0], t[1], size, 'T');
-    paintPawn(g, k[0], k[1], size, 'S');
-    if (points.length > 1) {
-      g.strokeStyle = COLOUR.routeEdge;
-      g.lineWidth = size * 0.12;
-      g.beginPath();
-      g.arc(points[1][0], points[1][1], size * 0.38, 0, 2 * Math.PI);
-      g.stroke();
-    }
+    paintPawn(g, ...spot(s.targetX, s.targetZ, size), size, 'T');
+    paintPawn(g, ...spot(s.seekerX, s.seekerZ, size), size, 'S');
+    if (points.length > 1) paintRing(g, points[1][0], points[1][1], size);
   }
 
   // The legend's samples are painted by the map's own painters.
   function drawLegend() {
-    Array.prototype.forEach.call(document.querySelectorAll('canvas[data-sample]'), function(canvas) {
-      var g = fitCanvas(canvas), size = canvas.width, kind = canvas.getAttribute('data-sample');
+    for (const canvas of document.querySelectorAll('canvas[data-sample]')) {
+      const c = /** @type {HTMLCanvasElement} */ (canvas);
+      const g = fitCanvas(c), size = c.width, kind = c.dataset.sample || '';
       if (kind === 'S' || kind === 'T') {
-        paintCell(g, 0, 0, size, 'open');
+        paintCell(g, 0, 0, size, 'open', false);
         paintPawn(g, 0, 0, size, kind);
       } else if (kind === 'route') {
-        paintCell(g, 0, 0, size, 'open');
+        paintCell(g, 0, 0, size, 'open', false);
         paintRoute(g, [[0, size / 2], [size, size / 2]], size);
-        g.strokeStyle = COLOUR.routeEdge;
-        g.lineWidth = size * 0.12;
-        g.beginPath();
-        g.arc(size / 2, size / 2, size * 0.38, 0, 2 * Math.PI);
-        g.stroke();
+        paintRing(g, size / 2, size / 2, size);
       } else {
         paintCell(g, 0, 0, size, kind === 'closed' ? 'open' : kind, kind === 'closed');
       }
-    });
+    }
   }
 
+  /** @param {Plan} s */
   function routeSentence(s) {
-    var here = s.seekerX === s.targetX && s.seekerZ === s.targetZ;
+    const here = s.seekerX === s.targetX && s.seekerZ === s.targetZ;
     if (here) return 'The seeker stands on the target: there is nothing left to plan, and a click takes no step.';
-    if (!s.reachable)
+    if (!s.routeReachable)
       return 'There is no route: as far as the seeker knows, the target is walled in, so a click leaves it where it is.';
-    return 'The seeker plans ' + s.routeSteps + ' step' + (s.routeSteps === 1 ? '' : 's') +
-      ' to the target, at a cost of ' + s.routeCost + '; the ring marks its next step.';
+    return `The seeker plans ${s.routeSteps} step${s.routeSteps === 1 ? '' : 's'} to the target, ` +
+      `at a cost of ${s.routeCost}; the ring marks its next step.`;
   }
 
-  var WHY = {};
-  WHY[LAST_STEP.kept] = 'After the last step the seeker kept to its plan.';
-  WHY[LAST_STEP.crate] = 'After the last step the plan changed: a crate came into view on the route it had ' +
-    'planned through the fog.';
-  WHY[LAST_STEP.estimate] = 'After the last step the plan changed, though nothing new stood in its way: the ' +
-    "search's estimate counts a diagonal step as 20 where it costs 14, so a search from the new cell chose " +
-    'another route.';
+  const WHY = new Map([
+    [LAST_STEP.kept, 'After the last step the seeker kept to its plan.'],
+    [LAST_STEP.crate, 'After the last step the plan changed: a crate came into view on the route it had ' +
+      'planned through the fog.'],
+    [LAST_STEP.estimate, 'After the last step the plan changed, though nothing new stood in its way: the ' +
+      "search's estimate counts a diagonal step as 20 where it costs 14, so a search from the new cell chose " +
+      'another route.'],
+  ]);
 
+  /** @param {Plan} s @param {string} announce */
   function show(s, announce) {
-    var noRoute = 'no route';
-    var numbers = {
+    const noRoute = 'no route';
+    const numbers = {
       'steps-taken': s.stepsTaken,
-      'route-steps': s.reachable ? s.routeSteps : noRoute,
-      'route-cost': s.reachable ? s.routeCost : noRoute,
+      'route-steps': s.routeReachable ? s.routeSteps : noRoute,
+      'route-cost': s.routeReachable ? s.routeCost : noRoute,
       'shortest-steps': s.shortestReachable ? s.shortestSteps : noRoute,
       'shortest-cost': s.shortestReachable ? s.shortestCost : noRoute,
       'replans': s.replans,
     };
-    for (var id in numbers) $(id).textContent = String(numbers[id]);
-    var plan = routeSentence(s), why = WHY[s.lastStep] || '';
+    for (const [id, value] of Object.entries(numbers)) $(id).textContent = String(value);
+    const plan = routeSentence(s), why = WHY.get(s.lastStep) || '';
     $('plan-state').textContent = plan;
     $('plan-why').textContent = why;
     // What the map draws, as cells [x, z], for whoever reads the page by script.
-    var cell = function(i) { return [Math.floor(i / GRID), i % GRID]; };
+    /** @param {number} i */
+    const cell = (i) => [Math.floor(i / GRID), i % GRID];
     $('map').dataset.route = JSON.stringify(s.route.map(cell));
-    $('map').dataset.closed = JSON.stringify(s.cells.map(function(bits, i) {
-      return bits & CELL.closed ? cell(i) : null;
-    }).filter(Boolean));
+    $('map').dataset.closed = JSON.stringify(s.cells.flatMap((bits, i) => (bits & CELL.closed ? [cell(i)] : [])));
     drawMap(s);
     if (announce) {
-      $('announce').textContent = announce + ' ' + plan + ' ' + why + ' Steps taken ' + s.stepsTaken +
-        ', replans ' + s.replans + '.';
+      $('announce').textContent = `${announce} ${plan} ${why} Steps taken ${s.stepsTaken}, replans ${s.replans}.`;
     }
   }
 
   function showShare() {
-    $('share-address').value = pageClock.address(shared);
+    $('share-address').value = fogseek.clock.address(shared);
   }
 
   // Every change the program makes reaches the page here, from its GLUT layer.
-  Module.glutEvent = function(kind, value) {
+  /** @param {string} kind @param {number} value */
+  function onProgramEvent(kind, value) {
+    const program = fogseek.program;
     if (kind === 'start') {
-      shared = pageClock.lastSecond();
-      pageClock.started();
-      Module._planRefresh(WORLD_STARTED);
+      shared = fogseek.clock.lastSecond();
+      fogseek.clock.started();
+      program._planRefresh(REFRESH.worldStarted);
       show(readPlan(), '');
-      Array.prototype.forEach.call(document.querySelectorAll('.controls button'), function(b) {
-        b.disabled = false;
-      });
+      for (const b of document.querySelectorAll('.controls button')) /** @type {HTMLButtonElement} */ (b).disabled = false;
       showShare();
       return;
     }
-    var rebuilt = Module._planRefresh(kind === 'menu' ? value : NOT_A_MENU_CHOICE);
+    const rebuilt = program._planRefresh(kind === 'menu' ? value : REFRESH.notAMenuChoice);
     if (rebuilt) {
-      shared = pageClock.lastSecond();
+      shared = fogseek.clock.lastSecond();
       showShare();
     }
-    var s = readPlan();
+    const s = readPlan();
     show(s, kind === 'menu' ? 'Menu entry chosen.' : s.lastStep === LAST_STEP.none ? 'No step.' :
-      'Step ' + s.stepsTaken + '.');
-  };
+      `Step ${s.stepsTaken}.`);
+  }
+  if (fogseek.glut) fogseek.glut.subscribe(onProgramEvent);
 
-  function step() { if (Module.glutWindow) Module.glutWindow.step(); }
+  function step() {
+    if (fogseek.glut) fogseek.glut.step();
+  }
 
   // Space, Enter, the right arrow and Page Down step wherever the page has
   // focus, except on the controls that those keys work themselves.
-  document.addEventListener('keydown', function(e) {
-    if (!STEP_KEYS[e.key] || e.altKey || e.ctrlKey || e.metaKey || e.defaultPrevented) return;
-    if (e.target.closest && e.target.closest('button, input, a, select, textarea, [role=menu]')) return;
+  document.addEventListener('keydown', (e) => {
+    if (!STEP_KEYS.has(e.key) || e.altKey || e.ctrlKey || e.metaKey || e.defaultPrevented) return;
+    const target = /** @type {Element} */ (e.target);
+    if (target.closest && target.closest('button, input, a, select, textarea, [role=menu]')) return;
     e.preventDefault();
     step();
   });
   $('step').addEventListener('click', step);
-  Array.prototype.forEach.call(document.querySelectorAll('[data-entry]'), function(b) {
-    b.addEventListener('click', function() {
-      if (Module.glutWindow) Module.glutWindow.choose(b.getAttribute('data-entry'));
+  for (const b of document.querySelectorAll('[data-entry]')) {
+    b.addEventListener('click', () => {
+      if (fogseek.glut) fogseek.glut.choose(/** @type {HTMLElement} */ (b).dataset.entry || '');
     });
+  }
+  $('show-map').addEventListener('change', () => {
+    const shown = $('show-map').checked;
+    $('map-figure').hidden = !shown;
+    if (shown && fogseek.started) drawMap(readPlan());
   });
-  $('show-map').addEventListener('change', function() {
-    $('map-figure').hidden = !this.checked;
-    if (this.checked && Module.calledRun) drawMap(readPlan());
-  });
-  $('share').addEventListener('click', function() {
+  $('share').addEventListener('click', () => {
     showShare();
-    var field = $('share-address');
+    const field = $('share-address');
     field.focus();
     field.select();
     if (navigator.clipboard) {
-      navigator.clipboard.writeText(field.value).then(function() {
+      navigator.clipboard.writeText(field.value).then(() => {
         $('share-note').textContent = 'The address is copied.';
-      }, function() {
+      }, () => {
         $('share-note').textContent = 'Copy the address above to share it.';
       });
     }
   });
-  if (pageClock.refused)
+  if (fogseek.clock.refused)
     $('share-note').textContent = 'The address names no second this page can use, so the world comes ' +
       'from the clock. A second is a whole number, as in #second=1765000000.';
-  window.addEventListener('resize', function() { if (Module.calledRun) drawMap(readPlan()); });
+  window.addEventListener('resize', () => {
+    if (fogseek.started) drawMap(readPlan());
+  });
   drawLegend();
 })();
