@@ -59,7 +59,10 @@ const CHOOSERS = [
 const openOf = (w) => w.cells.map((c) => c & s.facts.cell.open);
 /** @param {World} w */
 const foggedCount = (w) => w.cells.filter((c) => c & s.facts.cell.fogged).length;
-/** Every cell around the seeker has lost its fog. @param {World} w */
+/**
+ * Every cell around the seeker has lost its fog.
+ * @param {World} w
+ */
 function revealedAround(w) {
   const [sx, sz] = s.seekerOf(w);
   return w.cells.every((c, i) => {
@@ -153,6 +156,7 @@ describe(`menus, touch, keyboard and wheel in ${s.engine}`, () => {
     const browser = s.session.browser;
     await s.openPage('usual');
     await browser.execute('document.activeElement.blur();');
+    /** @type {[string, boolean][]} */
     const reached = [];
     for (let i = 0; i < TAB_STOPS; ++i) {
       await s.keys(s.KEY.tab);

@@ -84,7 +84,10 @@ async function pageShot(file, width, height, mobile) {
   });
 }
 
-/** Layout faults a person on a small screen would meet, as a list. @returns {Promise<string[]>} */
+/**
+ * Layout faults a person on a small screen would meet, as a list.
+ * @returns {Promise<string[]>}
+ */
 function layoutFaults() {
   return s.session.browser.execute(`
     const [minText, minControl] = arguments, faults = [], root = document.documentElement;
@@ -124,7 +127,10 @@ async function openMenuAt(x, y) {
   return 'a long press';
 }
 
-/** Each 2 by 2 block of a picture as one pixel, its mean. @param {Picture} picture @returns {Picture} */
+/**
+ * Each 2 by 2 block of a picture as one pixel, its mean.
+ * @param {Picture} picture @returns {Picture}
+ */
 function halve(picture) {
   const width = picture.width >> 1, height = picture.height >> 1, rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; ++y)

@@ -46,7 +46,10 @@ const referenceDir = setting('FOGSEEK_PAGE_REFERENCE');
 const out = setting('FOGSEEK_PAGE_OUT');
 const fixtures = path.join(__dirname, '..', 'bitmap', 'bmpsuite', 'g');
 
-/** The numbers the program shares with the page, as its build wrote them. @type {Facts} */
+/**
+ * The numbers the program shares with the page, as its build wrote them.
+ * @type {Facts}
+ */
 const facts = JSON.parse(fs.readFileSync(path.join(site, 'facts.json'), 'utf8'));
 /**
  * The desktop's clock second, its clock rate and its window's title.
@@ -55,7 +58,10 @@ const facts = JSON.parse(fs.readFileSync(path.join(site, 'facts.json'), 'utf8'))
 const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, 'reference.json'), 'utf8'));
 /** The desktop's picture at the reference second, as a PPM. */
 const desktopPicture = path.join(referenceDir, 'desktop.ppm');
-/** The cells the desktop's turn step walks from there, and where its pawns stand. @type {WalkStep[]} */
+/**
+ * The cells the desktop's turn step walks from there, and where its pawns stand.
+ * @type {WalkStep[]}
+ */
 const walk = fs.readFileSync(path.join(referenceDir, 'walk.txt'), 'utf8').trim().split('\n').map((line) => {
   const f = line.split(/\s+/).map(Number);
   return {seeker: [f[1], f[2]], target: [f[3], f[4]], targetPawn: f.slice(5, 8), seekerPawn: f.slice(8, 11)};
@@ -108,7 +114,10 @@ const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.json': 
 const VARIANT_FILES = {};
 /** @type {Record<string, string>} */
 const PAGE_FAULTS = {};
-/** How often the server was asked for each path. @type {Record<string, number>} */
+/**
+ * How often the server was asked for each path.
+ * @type {Record<string, number>}
+ */
 const requests = {};
 
 /**
@@ -133,7 +142,10 @@ function clockPrelude() {
   })();`;
 }
 
-/** PAGE, an HTML page, with the prelude before its first script. @param {Buffer} page */
+/**
+ * PAGE, an HTML page, with the prelude before its first script.
+ * @param {Buffer} page
+ */
 function withPrelude(page) {
   const html = page.toString('utf8');
   const at = html.search(/<script|<\/head>/i);
@@ -166,7 +178,10 @@ function serve(request, response) {
   response.end(body);
 }
 
-/** Every line the browsers logged, each marked with the page variant it came from. @type {string[]} */
+/**
+ * Every line the browsers logged, each marked with the page variant it came from.
+ * @type {string[]}
+ */
 const consoleLines = [];
 
 /** Everything the browser logged since the last call, marked with the page last opened. */
@@ -289,7 +304,10 @@ const tap = async (x, y) => {
  */
 const keys = (...values) => session.browser.keys(values);
 
-/** The program's world as its shipped exports read it out. @returns {Promise<World>} */
+/**
+ * The program's world as its shipped exports read it out.
+ * @returns {Promise<World>}
+ */
 const worldState = () => session.browser.execute(program.READ_WORLD, facts);
 
 /** Circles around the two pawns where they stand at the start. */
@@ -305,7 +323,10 @@ const targetOf = (s) => [s.targetX, s.targetZ];
 const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
 /** @param {OpenPage} page @returns {[number, number]} */
 const centre = (page) => [page.box.x + page.box.width / 2, page.box.y + page.box.height / 2];
-/** Whether the cell [x, z] has the planCell bit BIT (a name in facts.cell). @param {World} s @param {Cell} c @param {string} bit */
+/**
+ * Whether the cell [x, z] has the planCell bit BIT (a name in facts.cell).
+ * @param {World} s @param {Cell} c @param {string} bit
+ */
 const cellHas = (s, [x, z], bit) => (s.cells[x * facts.grid + z] & facts.cell[bit]) !== 0;
 
 /**

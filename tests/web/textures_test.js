@@ -40,7 +40,10 @@ const LARGE_BOX = uniformBitmap(LARGEST_PICTURE_SIDE, LARGE_BOX_RGB);
 const isGroundColour = ([r, g, b]) => g > r + COLOUR_MARGIN && g > b + COLOUR_MARGIN;
 /** @param {number[]} rgb */
 const isBoxColour = ([r, g, b]) => r > b + COLOUR_MARGIN && g > b + COLOUR_MARGIN;
-/** The share of the picture's pixels in a colour. @param {Picture} picture @param {(rgb: number[]) => boolean} isColour */
+/**
+ * The share of the picture's pixels in a colour.
+ * @param {Picture} picture @param {(rgb: number[]) => boolean} isColour
+ */
 function share(picture, isColour) {
   let n = 0;
   for (let p = 0; p < picture.rgb.length; p += 3)
