@@ -27,7 +27,11 @@ const READ_WORLD = `
     world.route.push([Math.floor(c / facts.grid), c % facts.grid]);
   return world;`;
 
-/** Script for the page: the names of the running module's exported functions, sorted. */
-const EXPORTED = "return Object.keys(window.fogseek.program).filter((k) => k.startsWith('_')).sort();";
+/**
+ * Script for the page: the names of the C functions the running module
+ * exports, sorted. Those of Emscripten's runtime (a C name that starts with
+ * two underscores, such as __wasm_call_ctors) are not the program's own.
+ */
+const EXPORTED = 'return Object.keys(window.fogseek.program).filter((k) => /^_[^_]/.test(k)).sort();';
 
 module.exports = {STARTED, EXPORTS, READ_WORLD, EXPORTED};
