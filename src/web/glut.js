@@ -105,7 +105,7 @@ const LibraryFixedGLUT = {
     // Where an event stands in window pixels, row 0 on top, whatever the
     // canvas's drawing density.
     place: function(e) {
-      let r = FixedGLUT.canvas.getBoundingClientRect();
+      const r = FixedGLUT.canvas.getBoundingClientRect();
       return [Math.round((e.clientX - r.left) * FixedGLUT.width / r.width),
               Math.round((e.clientY - r.top) * FixedGLUT.height / r.height)];
     },
@@ -119,10 +119,10 @@ const LibraryFixedGLUT = {
     // density, in the window's proportions, so the picture is sharp and the
     // same in proportion everywhere; true when its size changed.
     fitDensity: function() {
-      let c = FixedGLUT.canvas;
-      let ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
-      let width = Math.max(1, Math.round((c.clientWidth || FixedGLUT.width) * ratio));
-      let height = Math.max(1, Math.round(width * FixedGLUT.height / FixedGLUT.width));
+      const c = FixedGLUT.canvas;
+      const ratio = Math.min(window.devicePixelRatio || 1, FixedGLUT.MAX_PIXEL_RATIO);
+      const width = Math.max(1, Math.round((c.clientWidth || FixedGLUT.width) * ratio));
+      const height = Math.max(1, Math.round(width * FixedGLUT.height / FixedGLUT.width));
       if (width === c.width && height === c.height) return false;
       c.width = width;
       c.height = height;
@@ -132,7 +132,7 @@ const LibraryFixedGLUT = {
     // The program hears of a new buffer size as a window's reshape.
     refit: function() {
       if (!FixedGLUT.fitDensity()) return;
-      let c = FixedGLUT.canvas;
+      const c = FixedGLUT.canvas;
       if (FixedGLUT.reshapeFunc) getWasmTableEntry(FixedGLUT.reshapeFunc)(c.width, c.height);
       _glutPostRedisplay();
     },
@@ -142,14 +142,14 @@ const LibraryFixedGLUT = {
     // one side it opens on the other, and always inside the visible page.
     showMenu: function(id, e) {
       FixedGLUT.hideMenu();
-      let m = FixedGLUT.menus[id], el = m.element, gap = FixedGLUT.MENU_OFFSET_PX;
+      const m = FixedGLUT.menus[id], el = m.element, gap = FixedGLUT.MENU_OFFSET_PX;
       el.hidden = false;
-      let view = window.visualViewport;
-      let left = view ? view.offsetLeft : 0, top = view ? view.offsetTop : 0;
-      let right = left + (view ? view.width : document.documentElement.clientWidth);
-      let bottom = top + (view ? view.height : document.documentElement.clientHeight);
-      let place = function(at, size, low, high) {
-        let p = at + gap + size <= high ? at + gap : at - gap - size;
+      const view = window.visualViewport;
+      const left = view ? view.offsetLeft : 0, top = view ? view.offsetTop : 0;
+      const right = left + (view ? view.width : document.documentElement.clientWidth);
+      const bottom = top + (view ? view.height : document.documentElement.clientHeight);
+      const place = function(at, size, low, high) {
+        const p = at + gap + size <= high ? at + gap : at - gap - size;
         return Math.max(low, Math.min(p, high - size));
       };
       el.style.left = place(e.clientX, el.offsetWidth, left, right) + 'px';
@@ -173,14 +173,14 @@ const LibraryFixedGLUT = {
     press: function(button, e) {
       if (FixedGLUT.pressed[button]) return;
       FixedGLUT.pressed[button] = true;
-      let p = FixedGLUT.place(e);
+      const p = FixedGLUT.place(e);
       FixedGLUT.mouse(button, FixedGLUT.DOWN, p[0], p[1]);
     },
 
     release: function(button, e) {
       if (!FixedGLUT.pressed[button]) return;
       FixedGLUT.pressed[button] = false;
-      let p = FixedGLUT.place(e);
+      const p = FixedGLUT.place(e);
       FixedGLUT.mouse(button, FixedGLUT.UP, p[0], p[1]);
     },
 
@@ -192,7 +192,7 @@ const LibraryFixedGLUT = {
       if (e.pointerType === 'touch') { e.preventDefault(); FixedGLUT.touchDown(e); return; }
       if (e.button < 0 || e.button >= FixedGLUT.BUTTONS) return;
       if (FixedGLUT.openMenu) { FixedGLUT.hideMenu(); return; }
-      let menu = FixedGLUT.attached[e.button];
+      const menu = FixedGLUT.attached[e.button];
       if (menu) { FixedGLUT.showMenu(menu, e); return; }
       FixedGLUT.canvas.setPointerCapture(e.pointerId);
       FixedGLUT.press(e.button, e);
@@ -214,15 +214,15 @@ const LibraryFixedGLUT = {
 
     onWheel: function(e) {
       e.preventDefault();
-      let unit = [1, FixedGLUT.NOTCH_PX / FixedGLUT.LINES_PER_NOTCH, FixedGLUT.NOTCH_PX][e.deltaMode] || 1;
-      let delta = e.deltaY * unit;
+      const unit = [1, FixedGLUT.NOTCH_PX / FixedGLUT.LINES_PER_NOTCH, FixedGLUT.NOTCH_PX][e.deltaMode] || 1;
+      const delta = e.deltaY * unit;
       if (delta === 0) return;
       // A turn the other way starts afresh.
       if (delta * FixedGLUT.wheelPx < 0) FixedGLUT.wheelPx = 0;
       FixedGLUT.wheelPx += delta;
-      let size = Math.abs(FixedGLUT.wheelPx);
+      const size = Math.abs(FixedGLUT.wheelPx);
       if (size < FixedGLUT.WHEEL_STEP_PX && Math.abs(delta) < FixedGLUT.ONE_NOTCH_PX) return;
-      let button = FixedGLUT.wheelPx < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON;
+      const button = FixedGLUT.wheelPx < 0 ? FixedGLUT.WHEEL_UP_BUTTON : FixedGLUT.WHEEL_DOWN_BUTTON;
       FixedGLUT.wheelPx = 0;
       for (let n = Math.max(1, Math.floor(size / FixedGLUT.NOTCH_PX)); n > 0; --n)
         FixedGLUT.click(button, FixedGLUT.place(e));
@@ -234,12 +234,12 @@ const LibraryFixedGLUT = {
       FixedGLUT.hideMenu();
       FixedGLUT.cancelTouch();
       if (!e.isPrimary) return;
-      let start = {pointerId: e.pointerId, button: e.button, clientX: e.clientX, clientY: e.clientY};
+      const start = {pointerId: e.pointerId, button: e.button, clientX: e.clientX, clientY: e.clientY};
       FixedGLUT.touch = {
         start: start,
         timer: setTimeout(function() {
           FixedGLUT.touch = null;
-          let menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
+          const menu = FixedGLUT.attached[FixedGLUT.RIGHT_BUTTON];
           if (!menu) return;
           if (FixedGLUT.canvas.hasPointerCapture(start.pointerId))
             FixedGLUT.canvas.releasePointerCapture(start.pointerId);
@@ -249,14 +249,14 @@ const LibraryFixedGLUT = {
     },
 
     touchMove: function(e) {
-      let s = FixedGLUT.touch;
+      const s = FixedGLUT.touch;
       if (s && s.start.pointerId === e.pointerId &&
           Math.hypot(e.clientX - s.start.clientX, e.clientY - s.start.clientY) > FixedGLUT.TAP_SLOP_PX)
         FixedGLUT.cancelTouch();
     },
 
     touchUp: function(e) {
-      let s = FixedGLUT.touch;
+      const s = FixedGLUT.touch;
       if (!s || s.start.pointerId !== e.pointerId) return;
       FixedGLUT.cancelTouch();
       FixedGLUT.click(FixedGLUT.LEFT_BUTTON, FixedGLUT.place(e));
@@ -268,7 +268,7 @@ const LibraryFixedGLUT = {
     },
 
     listen: function() {
-      let c = FixedGLUT.canvas;
+      const c = FixedGLUT.canvas;
       c.addEventListener('pointerdown', FixedGLUT.onPointerDown);
       c.addEventListener('pointermove', FixedGLUT.onPointerMove);
       c.addEventListener('pointerup', FixedGLUT.onPointerUp);
@@ -286,7 +286,7 @@ const LibraryFixedGLUT = {
           FixedGLUT.hideMenu();
       });
       // Once the button that opened the menu is up, only a new press chooses.
-      let forget = function(e) { if (FixedGLUT.openerReleased(e)) FixedGLUT.menuOpener = null; };
+      const forget = function(e) { if (FixedGLUT.openerReleased(e)) FixedGLUT.menuOpener = null; };
       document.addEventListener('pointerup', forget);
       document.addEventListener('pointermove', forget);
     },
@@ -294,19 +294,19 @@ const LibraryFixedGLUT = {
     // The button that opened the menu came up: a pointer's last button
     // comes up as pointerup, one of several as a move that names it.
     openerReleased: function(e) {
-      let o = FixedGLUT.menuOpener;
+      const o = FixedGLUT.menuOpener;
       return !!o && o.pointer === e.pointerId && o.button === e.button &&
         (e.type === 'pointerup' || !(e.buttons & FixedGLUT.BUTTON_BITS[e.button]));
     },
 
     // Escape closes the menu; the arrows move among its entries.
     onMenuKey: function(e) {
-      let m = FixedGLUT.openMenu;
+      const m = FixedGLUT.openMenu;
       if (!m) return;
       if (e.key === 'Escape') { FixedGLUT.hideMenu(); return; }
-      let entries = Array.prototype.slice.call(m.element.children);
-      let at = entries.indexOf(document.activeElement);
-      let move = {ArrowDown: 1, ArrowUp: -1}[e.key];
+      const entries = Array.prototype.slice.call(m.element.children);
+      const at = entries.indexOf(document.activeElement);
+      const move = {ArrowDown: 1, ArrowUp: -1}[e.key];
       if (!move) return;
       e.preventDefault();
       entries[(at + move + entries.length) % entries.length].focus();
@@ -315,14 +315,14 @@ const LibraryFixedGLUT = {
     // A side of the cone and its base, in the cone's own frame: the base
     // circle of radius `base` lies at z = 0, the apex at z = `height`.
     coneSide: function(base, height, slices, stacks) {
-      let slant = Math.hypot(base, height);
+      const slant = Math.hypot(base, height);
       for (let i = 0; i < stacks; ++i) {
         FixedGL.begin(FixedGL.TRIANGLE_STRIP);
         for (let j = 0; j <= slices; ++j) {
-          let a = 2 * Math.PI * j / slices, c = Math.cos(a), s = Math.sin(a);
+          const a = 2 * Math.PI * j / slices, c = Math.cos(a), s = Math.sin(a);
           FixedGL.normal(c * height / slant, s * height / slant, base / slant);
           for (let k = i; k <= i + 1; ++k) {
-            let r = base * (1 - k / stacks);
+            const r = base * (1 - k / stacks);
             FixedGL.vertex(c * r, s * r, height * k / stacks);
           }
         }
@@ -335,7 +335,7 @@ const LibraryFixedGLUT = {
       FixedGL.normal(0, 0, -1);
       FixedGL.vertex(0, 0, 0);
       for (let j = slices; j >= 0; --j) {
-        let a = 2 * Math.PI * j / slices;
+        const a = 2 * Math.PI * j / slices;
         FixedGL.vertex(Math.cos(a) * base, Math.sin(a) * base, 0);
       }
       FixedGL.end();
@@ -356,7 +356,7 @@ const LibraryFixedGLUT = {
   glutInitDisplayMode: function(mode) {},
   glutCreateWindow: function(title) {
     document.title = FixedGL.readString(title);
-    let gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
+    const gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
     FixedGL.init(gl);
     FixedGL.onRestored = _glutPostRedisplay;
     FixedGLUT.listen();
@@ -377,7 +377,7 @@ const LibraryFixedGLUT = {
   // The browser shows what was drawn once the animation frame ends.
   glutSwapBuffers: function() { FixedGL.flush(); },
   glutMainLoop: function() {
-    let c = FixedGLUT.canvas;
+    const c = FixedGLUT.canvas;
     if (FixedGLUT.reshapeFunc) getWasmTableEntry(FixedGLUT.reshapeFunc)(c.width, c.height);
     _glutPostRedisplay();
     FixedGLUT.looping = true;
@@ -388,7 +388,7 @@ const LibraryFixedGLUT = {
   glutMainLoop__deps: ['glutPostRedisplay'],
 
   glutCreateMenu: function(callback) {
-    let element = document.createElement('div');
+    const element = document.createElement('div');
     element.setAttribute('role', 'menu');
     element.className = 'glut-menu';
     element.hidden = true;
@@ -402,9 +402,9 @@ const LibraryFixedGLUT = {
     if (FixedGLUT.menus[id]) FixedGLUT.currentMenu = id;
   },
   glutAddMenuEntry: function(label, value) {
-    let m = FixedGLUT.menus[FixedGLUT.currentMenu];
+    const m = FixedGLUT.menus[FixedGLUT.currentMenu];
     if (!m) return;
-    let entry = document.createElement('button');
+    const entry = document.createElement('button');
     entry.type = 'button';
     entry.setAttribute('role', 'menuitem');
     entry.textContent = FixedGL.readString(label);
@@ -412,7 +412,7 @@ const LibraryFixedGLUT = {
     // or lifting the finger that opened the menu over the entry, as on the
     // desktop.
     entry.addEventListener('click', function() { FixedGLUT.choose(m, value); });
-    let release = function(e) {
+    const release = function(e) {
       if (FixedGLUT.openerReleased(e) && FixedGLUT.openMenu === m) FixedGLUT.choose(m, value);
     };
     entry.addEventListener('pointerup', release);
