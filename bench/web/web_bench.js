@@ -31,6 +31,15 @@ const {pathToFileURL} = require('url');
 const {ENGINES, startBrowser} = require('../../tests/web/webdriver');
 const {uniformBitmap} = require('../../tests/web/pictures');
 
+/**
+ * A browser under the driver's commands (tests/web/webdriver.js), and what a
+ * page measured counts in itself (PRELUDE).
+ * @typedef {Awaited<ReturnType<typeof startBrowser>>} Browser
+ * @typedef {{offered: number, drawn: number, firstDrawnMs: number}} FrameCounts
+ * @typedef {Window & {frameCounts: FrameCounts, programMemory?: WebAssembly.Memory}} MeasuredPage
+ * @typedef {'page' | 'gpu' | 'main'} ProcessKind
+ */
+
 const [site, emptyPage, desktopCpu, factsFile, ...chosen] = process.argv.slice(2);
 const engines = chosen.length ? chosen : ENGINES;
 for (const engine of engines) {
@@ -50,6 +59,7 @@ const MEASURE_MS = 5000;
 const FIRST_FRAME_RUNS = 9;
 const WEIGHT_GOAL_BYTES = 200000;
 const LARGEST_PICTURE_SIDE = 4096;
+/** @type {[number, number, number]} */
 const LARGE_PICTURE_RGB = [40, 200, 40];
 const MEGABYTE = 1 << 20;
 const KILOBYTE = 1024;
@@ -62,8 +72,11 @@ const CONTENT_TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 
 // names a content process's kind in its last argument; here it starts no
 // GPU process, and WebKitGTK none either, so their WebGL runs elsewhere:
 // in Firefox's own process, in WebKit's page process.
+/** @param {string[]} args */
 const base = (args) => path.basename(args[0]);
+/** @param {string[]} args */
 const last = (args) => args[args.length - 1];
+/** @type {Record<string, Record<ProcessKind, function(string[]): boolean>>} */
 const PROCESS_KINDS = {
   chromium: {page: (args) => args.includes('--type=renderer'),
              gpu: (args) => args.includes('--type=gpu-process'),
@@ -79,27 +92,31 @@ const PROCESS_KINDS = {
 // Counts, from the first script on, the frames the browser offers and the
 // frames drawn: each of the page's frames starts with one clear.
 function countFrames() {
-  window.frameCounts = {offered: 0, drawn: 0, firstDrawnMs: 0};
-  const tick = () => { ++window.frameCounts.offered; requestAnimationFrame(tick); };
+  const page = /** @type {MeasuredPage} */ (/** @type {unknown} */ (window));
+  page.frameCounts = {offered: 0, drawn: 0, firstDrawnMs: 0};
+  const tick = () => { ++page.frameCounts.offered; requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
   const clear = WebGL2RenderingContext.prototype.clear;
+  /** @this {WebGL2RenderingContext} @param {number} mask */
   WebGL2RenderingContext.prototype.clear = function(mask) {
-    if (++window.frameCounts.drawn === 1) window.frameCounts.firstDrawnMs = performance.now();
+    if (++page.frameCounts.drawn === 1) page.frameCounts.firstDrawnMs = performance.now();
     return clear.call(this, mask);
   };
 }
 
 // The program's own memory, found as the page compiles it.
 function watchProgramMemory() {
+  const page = /** @type {MeasuredPage} */ (/** @type {unknown} */ (window));
   const instantiate = WebAssembly.instantiate;
-  WebAssembly.instantiate = function(...args) {
-    return instantiate.apply(this, args).then((result) => {
-      const memory = Object.values((result.instance || result).exports)
-        .find((e) => e instanceof WebAssembly.Memory);
-      if (memory) window.programMemory = memory;
-      return result;
-    });
-  };
+  // Either of its forms: from bytes, to a module and an instance, or from a
+  // module, to an instance.
+  /** @param {[BufferSource, WebAssembly.Imports?]} args @returns {Promise<any>} */
+  const watched = (...args) => instantiate.apply(WebAssembly, args).then((/** @type {any} */ result) => {
+    const memory = Object.values((result.instance || result).exports).find((e) => e instanceof WebAssembly.Memory);
+    if (memory) page.programMemory = /** @type {WebAssembly.Memory} */ (memory);
+    return result;
+  });
+  WebAssembly.instantiate = /** @type {typeof WebAssembly.instantiate} */ (watched);
 }
 
 // The counters go into the HTML itself, first in its head, of every page
@@ -110,6 +127,7 @@ function watchProgramMemory() {
 // It follows the page's charset, which a browser looks for in the first
 // kilobyte only.
 const PRELUDE = `<script>(${countFrames})(); (${watchProgramMemory})();</script>`;
+/** @param {Buffer} html @returns {Buffer} */
 function instrument(html) {
   const text = html.toString('utf8');
   const head = /<head(\s[^>]*)?>/i.exec(text);
@@ -121,10 +139,13 @@ function instrument(html) {
 
 // Bytes served, by file, since the last reset. Under large/ the page gets
 // the largest pictures.
+/** @type {Record<string, number>} */
 let served = {};
+/** @type {?Buffer} */
 let largePicture = null;
+/** @param {import('http').IncomingMessage} request @param {import('http').ServerResponse} response */
 function serve(request, response) {
-  let name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1);
+  let name = new URL(request.url || '/', 'http://127.0.0.1').pathname.slice(1);
   const large = name.startsWith('large/');
   if (large) name = name.slice('large/'.length);
   const file = name === 'empty.html' ? emptyPage : path.join(site, name);
@@ -133,17 +154,21 @@ function serve(request, response) {
     response.end();
     return;
   }
-  let body = large && path.extname(name) === '.bmp' ? largePicture : fs.readFileSync(file);
+  let body = large && largePicture && path.extname(name) === '.bmp' ? largePicture : fs.readFileSync(file);
   served[name] = (served[name] || 0) + body.length;
   if (path.extname(name) === '.html') body = instrument(body);
-  response.writeHead(200, {'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream'});
+  const type = /** @type {Record<string, string>} */ (CONTENT_TYPES)[path.extname(file)];
+  response.writeHead(200, {'Content-Type': type || 'application/octet-stream'});
   response.end(body);
 }
 
 // The process and all it started, each with its /proc/PID/stat fields
 // after the name.
+/** @param {number} pid @returns {{pid: number, fields: string[]}[]} */
 function processTree(pid) {
+  /** @type {Record<number, number[]>} */
   const children = {};
+  /** @type {Record<number, string[]>} */
   const fields = {};
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -153,14 +178,14 @@ function processTree(pid) {
     } catch (e) {
       continue;  // ended meanwhile
     }
-    fields[entry] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    const parent = Number(fields[entry][1]);
-    (children[parent] = children[parent] || []).push(Number(entry));
+    const id = Number(entry);
+    fields[id] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const parent = Number(fields[id][1]);
+    (children[parent] = children[parent] || []).push(id);
   }
   const tree = [];
   const todo = [pid];
-  while (todo.length) {
-    const p = todo.pop();
+  for (let p = todo.pop(); p !== undefined; p = todo.pop()) {
     if (fields[p]) tree.push({pid: p, fields: fields[p]});
     todo.push(...(children[p] || []));
   }
@@ -168,6 +193,7 @@ function processTree(pid) {
 }
 
 // Processor time so far, in seconds, of the process and all it started.
+/** @param {number} pid */
 function treeCpuSeconds(pid) {
   const ticks = processTree(pid).map((p) => Number(p.fields[11]) + Number(p.fields[12]));
   return ticks.reduce((a, b) => a + b, 0) / CLOCK_TICKS;
@@ -178,7 +204,9 @@ function treeCpuSeconds(pid) {
 // one) and of its own: of each kind the largest, since a browser keeps spare
 // page processes beside the page's own; null for a kind the browser has no
 // process of.
+/** @param {string} engine @param {number} pid */
 function peakMemory(engine, pid) {
+  /** @type {Record<ProcessKind, ?number>} */
   const peaks = {page: null, gpu: null, main: null};
   for (const p of processTree(pid)) {
     let args, status;
@@ -192,19 +220,24 @@ function peakMemory(engine, pid) {
     }
     const peak = /^VmHWM:\s+(\d+) kB/m.exec(status);
     if (!peak || args.length === 0) continue;
-    for (const kind of Object.keys(peaks))
+    for (const kind of /** @type {ProcessKind[]} */ (Object.keys(peaks)))
       if (PROCESS_KINDS[engine][kind](args)) peaks[kind] = Math.max(peaks[kind] || 0, Number(peak[1]) * KILOBYTE);
   }
   return peaks;
 }
 
+/** @param {number} ms */
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+/** @param {number[]} xs */
 const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+/** @param {string} name @param {number} ratio @param {string} goal */
 const report = (name, ratio, goal) => console.log(`${name.padEnd(34)} ${ratio.toFixed(2).padStart(6)}   goal ${goal}`);
+/** @param {number} n */
 const megabytes = (n) => `${(n / MEGABYTE).toFixed(0)} MB`;
 
 // Loads the page at URL and waits for its first frame; resolves to when it
 // came, in milliseconds from the start of the navigation.
+/** @param {Browser} browser @param {string} url @returns {Promise<number>} */
 async function firstFrameMs(browser, url) {
   await browser.navigate(url);
   const ms = await browser.executeAsync(`
@@ -219,15 +252,21 @@ async function firstFrameMs(browser, url) {
 }
 
 // Processor seconds a second that the browser's processes take, over MEASURE_MS.
+/** @param {Browser} browser */
 async function cpuPerSecond(browser) {
   const before = treeCpuSeconds(browser.driverPid);
   await sleep(MEASURE_MS);
   return (treeCpuSeconds(browser.driverPid) - before) / (MEASURE_MS / 1000);
 }
 
+/** @param {Browser} browser @returns {Promise<FrameCounts>} */
 const frameCounts = (browser) => browser.execute('return Object.assign({}, window.frameCounts);');
 
 // A browser of ENGINE with a fresh profile in WORK, for the span of USE.
+/**
+ * @template T
+ * @param {string} engine @param {string} work @param {function(Browser): Promise<T>} use @returns {Promise<T>}
+ */
 async function withBrowser(engine, work, use) {
   const profile = fs.mkdtempSync(path.join(work, `${engine}-`));
   const browser = await startBrowser(engine, profile);
@@ -241,6 +280,7 @@ async function withBrowser(engine, work, use) {
 // Notes the memory the page at URL takes, with WHAT it was given, in a
 // browser of its own, so that no other page's peak counts: the program's
 // own and the highest of the browser's page, GPU and own processes.
+/** @param {string} engine @param {string} work @param {string} url @param {string} what */
 async function memoryNote(engine, work, url, what) {
   await withBrowser(engine, work, async (browser) => {
     await firstFrameMs(browser, url);
@@ -256,6 +296,10 @@ async function memoryNote(engine, work, url, what) {
 
 // Every figure of one engine, its ratios last. PAGES holds the instrumented
 // copies of the one file and the empty page, opened from disk.
+/**
+ * @param {string} engine @param {string} work @param {string} origin
+ * @param {{oneFile: string, empty: string}} pages
+ */
 async function measure(engine, work, origin, pages) {
   const started = Date.now();
   const ratios = await withBrowser(engine, work, async (browser) => {
@@ -287,10 +331,10 @@ async function measure(engine, work, origin, pages) {
     }
     console.log(`# ${engine} first frame from disk: the page in one file ${median(pageMs).toFixed(0)} ms, ` +
                 `an empty WebGL page ${median(emptyMs).toFixed(0)} ms (medians of ${FIRST_FRAME_RUNS})`);
-    return [['frames', drawn / offered, '>= 0.95'],
+    return /** @type {[string, number, string][]} */ ([['frames', drawn / offered, '>= 0.95'],
             ['processor', pageCpu / Number(desktopCpu), '<= 1.0'],
             ['processor.empty', emptyCpu / Number(desktopCpu), 'none'],
-            ['first-frame', median(pageMs) / median(emptyMs), '<= 1.5']];
+            ['first-frame', median(pageMs) / median(emptyMs), '<= 1.5']]);
   });
   await memoryNote(engine, work, `${origin}/index.html`, 'the shipped pictures');
   await memoryNote(engine, work, `${origin}/large/index.html`,
@@ -320,7 +364,7 @@ async function main() {
       try {
         await measure(engine, work, origin, pages);
       } catch (e) {
-        console.error(`web_bench.js: ${engine} could not be measured: ${e.stack}`);
+        console.error(`web_bench.js: ${engine} could not be measured: ${e instanceof Error ? e.stack : e}`);
         failed.push(engine);
       }
     }

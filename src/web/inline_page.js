@@ -17,26 +17,39 @@ const ATTRIBUTE = /([^\s"'=<>`/]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+
 // Addresses that need no request: the page's own data and its own places.
 const NO_REQUEST = /^(data:|#|$)/;
 
+/**
+ * An attribute as written: its name in lower case, and its value, or null
+ * when it has none.
+ * @typedef {{name: string, value: ?string}} Attribute
+ */
+
+/** @param {string} message @returns {never} */
 function fail(message) {
   console.error(`inline_page: ${message}`);
   process.exit(1);
 }
 
+/** @param {string} text @returns {Attribute[]} */
 function parseAttributes(text) {
+  /** @type {Attribute[]} */
   const attributes = [];
   for (const m of text.matchAll(ATTRIBUTE))
     attributes.push({name: m[1].toLowerCase(), value: m[2] ?? m[3] ?? m[4] ?? null});
   return attributes;
 }
 
+/** @param {Attribute[]} attributes @param {string} name @returns {?string | undefined} */
 const attribute = (attributes, name) => (attributes.find((a) => a.name === name) || {}).value;
 
+/** @param {string} value */
 const escapeAttribute = (value) => value.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
 
+/** @param {Attribute[]} attributes */
 function writeAttributes(attributes) {
   return attributes.map((a) => (a.value === null ? ` ${a.name}` : ` ${a.name}="${escapeAttribute(a.value)}"`)).join('');
 }
 
+/** @param {string} folder @param {string} name @param {string} by */
 function readNamed(folder, name, by) {
   if (!NO_REQUEST.test(name) && /^[a-z][a-z0-9+.-]*:|^\/\//i.test(name))
     fail(`${by} names ${name}, which is not in the page's folder`);
@@ -46,11 +59,13 @@ function readNamed(folder, name, by) {
 }
 
 // A script's text, made safe to stand between <script> and </script>.
+/** @param {string} text @param {string} name */
 function scriptText(text, name) {
   if (/<!--/.test(text)) fail(`${name} holds "<!--", which would change how the page around it is read`);
   return text.replace(/<\/(script)/gi, '<\\/$1');
 }
 
+/** @param {string} text @param {string} name */
 function styleText(text, name) {
   for (const m of text.matchAll(/url\(\s*['"]?([^'")]*)/gi))
     if (!NO_REQUEST.test(m[1])) fail(`${name} fetches ${m[1]}; give it as a data: address`);
@@ -58,23 +73,27 @@ function styleText(text, name) {
   return text.replace(/<\/(style)/gi, '<\\/$1');
 }
 
+/** @param {string} html @param {string} folder */
 function inlineScripts(html, folder) {
-  return html.replace(/<script\b([^>]*)>\s*<\/script\s*>/gi, (whole, text) => {
+  return html.replace(/<script\b([^>]*)>\s*<\/script\s*>/gi, (/** @type {string} */ whole, /** @type {string} */ text) => {
     const attributes = parseAttributes(text);
     const src = attribute(attributes, 'src');
     if (src === undefined) return whole;
+    if (!src) fail('a script names no file in its src');
     // An inline script runs where it stands, so async and defer mean nothing.
     const kept = attributes.filter((a) => !['src', 'async', 'defer'].includes(a.name));
     return `<script${writeAttributes(kept)}>${scriptText(readNamed(folder, src, 'a script'), src)}</script>`;
   });
 }
 
+/** @param {string} html @param {string} folder */
 function inlineStylesheets(html, folder) {
-  return html.replace(/<link\b([^>]*)>/gi, (whole, text) => {
+  return html.replace(/<link\b([^>]*)>/gi, (/** @type {string} */ whole, /** @type {string} */ text) => {
     const attributes = parseAttributes(text);
     const rel = (attribute(attributes, 'rel') || '').toLowerCase().split(/\s+/);
     if (!rel.includes('stylesheet')) return whole;
     const href = attribute(attributes, 'href');
+    if (!href) fail('a stylesheet names no file in its href');
     const media = attribute(attributes, 'media');
     const style = styleText(readNamed(folder, href, 'a stylesheet'), href);
     return `<style${media ? ` media="${escapeAttribute(media)}"` : ''}>${style}</style>`;
@@ -83,6 +102,7 @@ function inlineStylesheets(html, folder) {
 
 // What is left must fetch nothing: a link to follow is no request, but an
 // address in any other element's src or href would be one.
+/** @param {string} html */
 function checkNothingFetched(html) {
   const withoutScripts = html.replace(/(<script\b[^>]*>)[\s\S]*?<\/script\s*>/gi, '$1')
     .replace(/(<style\b[^>]*>)([\s\S]*?)<\/style\s*>/gi, (whole, open, text) => {
@@ -97,6 +117,7 @@ function checkNothingFetched(html) {
   }
 }
 
+/** @param {string} html @param {string} folder @param {string[]} names */
 function embedFetched(html, folder, names) {
   const blocks = names.map((name) => {
     const file = path.join(folder, name);

@@ -27,10 +27,9 @@
    * field of fogseek.facts.field, under the field's name, and the cells and
    * the route's cells.
    * @typedef {Record<string, number> & {cells: number[], route: number[]}} Plan
-   * @returns {Plan}
+   * @param {FogseekProgram} program @returns {Plan}
    */
-  function readPlan() {
-    const program = fogseek.program;
+  function readPlan(program) {
     const s = /** @type {Plan} */ (/** @type {unknown} */ ({cells: [], route: []}));
     for (const [name, field] of Object.entries(FIELD)) s[name] = program._planNumber(field);
     for (let x = 0; x < GRID; ++x)
@@ -246,14 +245,13 @@
   }
 
   // Every change the program makes reaches the page here, from its GLUT layer.
-  /** @param {string} kind @param {number} value */
-  function onProgramEvent(kind, value) {
-    const program = fogseek.program;
+  /** @param {FogseekProgram} program @param {string} kind @param {number} value */
+  function onProgramEvent(program, kind, value) {
     if (kind === 'start') {
       shared = fogseek.clock.lastSecond();
       fogseek.clock.started();
       program._planRefresh(REFRESH.worldStarted);
-      show(readPlan(), '');
+      show(readPlan(program), '');
       for (const b of document.querySelectorAll('.controls button')) /** @type {HTMLButtonElement} */ (b).disabled = false;
       showShare();
       return;
@@ -263,14 +261,21 @@
       shared = fogseek.clock.lastSecond();
       showShare();
     }
-    const s = readPlan();
+    const s = readPlan(program);
     show(s, kind === 'menu' ? 'Menu entry chosen.' : s.lastStep === LAST_STEP.none ? 'No step.' :
       `Step ${s.stepsTaken}.`);
   }
-  if (fogseek.glut) fogseek.glut.subscribe(onProgramEvent);
+  // start.js has made the program by now, unless the page could not start.
+  const {program, glut} = fogseek;
+  if (program && glut) glut.subscribe((kind, value) => onProgramEvent(program, kind, value));
+
+  // The map anew, once the program runs.
+  function redrawMap() {
+    if (program && fogseek.started) drawMap(readPlan(program));
+  }
 
   function step() {
-    if (fogseek.glut) fogseek.glut.step();
+    if (glut) glut.step();
   }
 
   // Space, Enter, the right arrow and Page Down step wherever the page has
@@ -285,13 +290,13 @@
   $('step').addEventListener('click', step);
   for (const b of document.querySelectorAll('[data-entry]')) {
     b.addEventListener('click', () => {
-      if (fogseek.glut) fogseek.glut.choose(/** @type {HTMLElement} */ (b).dataset.entry || '');
+      if (glut) glut.choose(/** @type {HTMLElement} */ (b).dataset.entry || '');
     });
   }
   $('show-map').addEventListener('change', () => {
     const shown = $('show-map').checked;
     $('map-figure').hidden = !shown;
-    if (shown && fogseek.started) drawMap(readPlan());
+    if (shown) redrawMap();
   });
   $('share').addEventListener('click', () => {
     showShare();
@@ -309,8 +314,6 @@
   if (fogseek.clock.refused)
     $('share-note').textContent = 'The address names no second this page can use, so the world comes ' +
       'from the clock. A second is a whole number, as in #second=1765000000.';
-  window.addEventListener('resize', () => {
-    if (fogseek.started) drawMap(readPlan());
-  });
+  window.addEventListener('resize', redrawMap);
   drawLegend();
 })();

@@ -114,13 +114,13 @@
   function start() {
     // Both are asked for at once, while the context is made.
     const bytes = code(), pictures = Promise.all(PICTURES.map(picture));
-    /** @type {FogseekProgram} */
-    const program = {
+    // The rest of the module the program makes of these.
+    const program = /** @type {FogseekProgram} */ ({
       canvas,
       webglContextAttributes: CONTEXT_ATTRIBUTES,
-      messages: [],
-      print: (text) => program.messages.push(text),
-      printErr: (text) => program.messages.push(text),
+      messages: /** @type {string[]} */ ([]),
+      print: (/** @type {string} */ text) => { program.messages.push(text); },
+      printErr: (/** @type {string} */ text) => { program.messages.push(text); },
       // The program's world clock (page_clock.cpp) reads the page's clock.
       clockSeconds: () => fogseek.clock.seconds(),
       instantiateWasm(imports, receive) {
@@ -146,7 +146,7 @@
         for (const name of PICTURES)
           if (program.FS.analyzePath(name).exists) program.FS.unlink(name);
       }],
-    };
+    });
     if (typeof window.startFogseek !== 'function') {
       fail(new Error("the program's script, fogseek.js, could not be loaded."));
       return;

@@ -240,7 +240,8 @@ async function startFirefox(profile, viewport) {
       engine: 'gecko',
       name: 'Firefox',
       version: session.capabilities.browserVersion,
-      driverPid: firefox.pid,
+      // Firefox opened its WebDriver BiDi: it runs, so it has its process.
+      driverPid: /** @type {number} */ (firefox.pid),
       pixelRatio: 1,
       pagePrelude: '',
       touchMissing: null,

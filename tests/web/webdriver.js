@@ -30,7 +30,7 @@ const {cropPng} = require('./pictures');
  * @property {string} engine
  * @property {string} name
  * @property {string} version
- * @property {number | undefined} driverPid
+ * @property {number} driverPid the driver's process (Firefox's own over BiDi), whose tree holds the browser's
  * @property {number} pixelRatio the screen's density the browser started at
  * @property {string} pagePrelude what every page runs before its own scripts
  * @property {string | null} touchMissing why the engine's driver cannot touch, or null when it can
@@ -431,7 +431,8 @@ async function startClassic(engine, profile, pixelRatio) {
     engine,
     name: setup.name,
     version: session.capabilities.browserVersion,
-    driverPid: driver.pid,
+    // The driver answered: it runs, so it has its process.
+    driverPid: /** @type {number} */ (driver.pid),
     pixelRatio,
     pagePrelude: setup.prelude || '',
     touchMissing: setup.touchMissing || null,

@@ -1,0 +1,99 @@
+// Types for the type checker only (tsconfig.json): the page's one namespace,
+// window.fogseek, as its scripts and its tests use it, and the names that
+// Emscripten gives its JavaScript libraries (fixed_gl.js, glut.js) inside the
+// program's module. Nothing here ships.
+
+// The numbers the page shares with the program, written by the build from
+// the program's headers (facts_page.cpp): each group by name, so that no
+// name or number is copied here.
+interface FogseekFacts {
+  readonly grid: number;
+  readonly field: Readonly<Record<string, number>>;
+  readonly cell: Readonly<Record<string, number>>;
+  readonly lastStep: Readonly<Record<string, number>>;
+  readonly menu: Readonly<Record<string, number>>;
+  readonly refresh: Readonly<Record<string, number>>;
+}
+
+// The page's clock (clock.js), which the program's world clock reads.
+interface FogseekClock {
+  readonly asked: number | null;
+  readonly refused: boolean;
+  seconds(): number;
+  started(): void;
+  lastSecond(): number;
+  address(second: number | null): string;
+}
+
+// What the GLUT layer tells whoever subscribed: 'start', 'release' of a
+// button, or 'menu' with the value chosen.
+type FogseekGlutListener = (kind: string, value: number) => void;
+
+// The GLUT layer's one interface to the page.
+interface FogseekGlut {
+  subscribe(listener: FogseekGlutListener): void;
+  step(): void;
+  choose(label: string): void;
+}
+
+// The file system the program reads its pictures from, as far as the page uses it.
+interface FogseekFileSystem {
+  writeFile(path: string, data: Uint8Array, options: {canOwn: boolean}): void;
+  analyzePath(path: string): {exists: boolean};
+  unlink(path: string): void;
+}
+
+// The program's module: what start.js hands startFogseek, and what the
+// program adds to it (its exports and runtime methods, and the GLUT layer).
+interface FogseekProgram {
+  canvas: HTMLCanvasElement;
+  webglContextAttributes: WebGLContextAttributes;
+  messages: string[];
+  print(text: string): void;
+  printErr(text: string): void;
+  clockSeconds(): number;
+  instantiateWasm(imports: WebAssembly.Imports,
+                  receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void): object;
+  preRun: Array<() => void>;
+  postRun: Array<() => void>;
+  glut: FogseekGlut;
+  FS: FogseekFileSystem;
+  addRunDependency(id: string): void;
+  removeRunDependency(id: string): void;
+  _planRefresh(menuValue: number): number;
+  _planNumber(field: number): number;
+  _planCell(x: number, z: number): number;
+  _planRouteCell(index: number): number;
+}
+
+interface Fogseek {
+  facts: FogseekFacts;
+  clock: FogseekClock;
+  // Set once the program has run its main.
+  started: boolean;
+  // Set once start.js has made the program: absent on a page that could not.
+  program?: FogseekProgram;
+  glut?: FogseekGlut;
+}
+
+interface Window {
+  fogseek: Fogseek;
+  // The program's script (fogseek.js) defines it, when it loaded.
+  startFogseek?: (program: FogseekProgram) => Promise<FogseekProgram>;
+}
+
+// Emscripten's own, inside the program's module and while it builds it.
+declare function mergeInto(library: object, items: object): void;
+declare function autoAddDeps(items: object, name: string): void;
+declare const LibraryManager: {library: object};
+declare const Module: FogseekProgram;
+declare const HEAPU8: Uint8Array;
+declare const HEAP32: Int32Array;
+declare const HEAPF32: Float32Array;
+// The program's function at a pointer: a GLUT callback.
+declare function getWasmTableEntry(pointer: number): (...args: number[]) => void;
+declare function _glutPostRedisplay(): void;
+// An Emscripten JavaScript library: the functions C calls, which take
+// numbers only (its integers, floats and pointers), their dependencies, and
+// the objects they share.
+type EmscriptenLibrary = Record<string, ((...args: number[]) => unknown) | string[] | string | object>;
