@@ -65,7 +65,7 @@ const crossesBox = (world) => world.route.some((c) => !s.cellHas(world, c, 'open
 function routeFaults(world) {
   const faults = [];
   if (!world.route.every((c) => s.cellHas(world, c, 'closed'))) faults.push('a route cell is not closed');
-  const marked = world.cells.flatMap((_, i) => (world.cells[i] & s.facts.cell.onRoute ?
+  const marked = world.cells.flatMap((bits, i) => (bits & s.facts.cell.onRoute ?
     [[Math.floor(i / s.facts.grid), i % s.facts.grid]] : []));
   if (!s.same(marked.sort(), world.route.slice().sort())) faults.push('the cells marked on the route are not the route');
   return faults;

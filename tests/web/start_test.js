@@ -44,7 +44,7 @@ const FAILURES = [
   {variant: 'broken-code', heading: 'This page could not start',
    says: /Reason: the program's code could not be compiled: \S/},
   {variant: 'broken-shader', heading: 'This page could not start',
-   says: /Reason: the drawing code \(a WebGL shader\) did not compile: .*broken for the test/,
+   says: /Reason: the drawing code \(a WebGL program\) did not build: .*broken for the test/,
    fault: `
     const shaderSource = WebGL2RenderingContext.prototype.shaderSource;
     WebGL2RenderingContext.prototype.shaderSource = function(shader, text) {
