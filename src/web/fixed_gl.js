@@ -132,8 +132,9 @@ const FixedGL = {
   batchRoom: 0,
   batchVertices: 0,
   // The one vertex buffer, room for `bufferRoom` vertices; each draw
-  // writes past the last one's, so no draw waits on the one before it,
-  // and starts again at the front when it would not fit.
+  // writes past the last one's, so that it does not overwrite vertices a
+  // draw before it may still be reading, and starts again at the front
+  // when it would not fit.
   /** @type {?WebGLBuffer} */
   buffer: null,
   bufferRoom: 0,

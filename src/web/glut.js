@@ -109,6 +109,11 @@ const FixedGLUT = {
     FixedGL.flush();
   },
 
+  // A timer's callback F with its VALUE, given to setTimeout as they are, so
+  // that the spin's timer, set anew on every tick, makes no closure.
+  /** @param {number} f @param {number} value */
+  timer: function(f, value) { getWasmTableEntry(f)(value); },
+
   /** @param {string} kind @param {number} value */
   tell: function(kind, value) {
     for (const listener of FixedGLUT.listeners) listener(kind, value);
@@ -417,7 +422,7 @@ const LibraryFixedGLUT = {
   glutDisplayFunc: function(f) { FixedGLUT.displayFunc = f; },
   glutMouseFunc: function(f) { FixedGLUT.mouseFunc = f; },
   glutTimerFunc: function(ms, f, value) {
-    setTimeout(function() { getWasmTableEntry(f)(value); }, ms);
+    setTimeout(FixedGLUT.timer, ms, f, value);
   },
   glutPostRedisplay: function() {
     if (FixedGLUT.redisplayPending) return;
