@@ -50,8 +50,8 @@ FOGSEEK_ROOT_FRAME_LIMIT_S=60
 # The web benchmark in its three engines: a healthy run takes two to three
 # minutes here; a hung browser ends at this.
 FOGSEEK_WEB_BENCH_LIMIT_S=1500
-# One engine's run of the page's tests: two to four minutes here, more on a
-# busy machine; a hung one ends at this.
+# One engine's run of the page's tests: two to seven minutes here, by the
+# machine's load; a hung one ends at this.
 FOGSEEK_PAGE_TEST_LIMIT_S=900
 # How often a wait looks again.
 FOGSEEK_POLL_S=0.02

@@ -7,7 +7,25 @@
 const {execFile, spawn} = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const WebSocket = require('/usr/share/nodejs/ws');
+// Named through a constant, so that the type checker takes the socket's
+// type from Socket below and does not check node-ws's own code.
+const WS_MODULE = '/usr/share/nodejs/ws';
+/**
+ * What is used of node-ws's WebSocket.
+ * @typedef {{on: (event: string, listener: (data: Buffer) => void) => void,
+ *   once: (event: string, listener: (error?: Error) => void) => void,
+ *   send: (text: string) => void, close: () => void}} Socket
+ * @type {new (url: string) => Socket}
+ */
+const WebSocket = require(WS_MODULE);
+
+/**
+ * @typedef {import('./webdriver').Browser} Browser
+ * @typedef {import('./webdriver').Source} Source
+ * @typedef {{selector: string, index: number}} Element
+ * @typedef {{send: (method: string, params: object) => Promise<any>, close: () => void}} Bidi
+ * @typedef {{method: string, params: any}} BidiEvent
+ */
 
 const FIREFOX = '/usr/bin/firefox-esr';
 // WebGL 2 needs a real display: headless Firefox has none here, and on a
@@ -40,16 +58,22 @@ const POLL_MS = 50;
 // The page's functions run with their arguments from JSON and answer in
 // JSON, so values cross the socket as in the W3C drivers, without BiDi's
 // own typed form.
+/** @param {string} body */
 const syncCall = (body) => `function(json) {
   const value = (function() { ${body} }).apply(this, JSON.parse(json));
   return JSON.stringify(value === undefined ? null : value);
 }`;
+/** @param {string} body */
 const asyncCall = (body) => `function(json) {
   const args = JSON.parse(json);
   return new Promise((done) => { (function() { ${body} }).apply(this, args.concat([done])); })
     .then((value) => JSON.stringify(value === undefined ? null : value));
 }`;
 
+/**
+ * @param {string} profile @param {{width: number, height: number}} viewport
+ * @returns {Promise<{firefox: import('child_process').ChildProcess, url: string}>}
+ */
 function launch(profile, viewport) {
   fs.mkdirSync(profile, {recursive: true});
   fs.writeFileSync(path.join(profile, 'user.js'), Object.entries(PREFERENCES)
@@ -60,6 +84,7 @@ function launch(profile, viewport) {
                                   'about:blank'],
                         {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, MOZ_CRASHREPORTER_DISABLE: '1'}});
   return new Promise((done, fail) => {
+    /** @type {string | null} */
     let seen = '';
     const timer = setTimeout(() => {
       firefox.kill();
@@ -85,10 +110,14 @@ function launch(profile, viewport) {
   });
 }
 
-// The socket's commands: each resolves to its result; events go to
-// `onEvent`.
+/**
+ * The socket's commands: each resolves to its result; events go to
+ * `onEvent`.
+ * @param {string} url @param {(event: BidiEvent) => void} onEvent @returns {Promise<Bidi>}
+ */
 function connect(url, onEvent) {
   const socket = new WebSocket(`${url}/session`);
+  /** @type {Map<number, {method: string, done: (result: any) => void, fail: (error: Error) => void, timer: ReturnType<typeof setTimeout>}>} */
   const pending = new Map();
   let next = 0;
   socket.on('message', (data) => {
@@ -111,6 +140,7 @@ function connect(url, onEvent) {
     }
     pending.clear();
   });
+  /** @param {string} method @param {object} params @returns {Promise<any>} */
   const send = (method, params) => new Promise((done, fail) => {
     const id = ++next;
     const timer = setTimeout(() => {
@@ -126,16 +156,23 @@ function connect(url, onEvent) {
   });
 }
 
-// One xdotool command; resolves to what it printed.
+/**
+ * One xdotool command; resolves to what it printed.
+ * @param {...(string | number)} args @returns {Promise<string>}
+ */
 const xdotool = (...args) => new Promise((done, fail) =>
   execFile(XDOTOOL, args.map(String), {timeout: FOCUS_LIMIT_MS},
            (e, out) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done(out.trim()))));
 
-// Resolves once the page, asked by HASFOCUS, says its window has the focus.
+/**
+ * Resolves once the page, asked by HASFOCUS, says its window has the focus.
+ * @param {import('child_process').ChildProcess} firefox @param {() => Promise<boolean>} hasFocus
+ */
 async function focusWindow(firefox, hasFocus) {
-  const window = (await xdotool('search', '--sync', '--onlyvisible', '--pid', firefox.pid)).split('\n')[0];
-  const [width, height] = (await xdotool('getwindowgeometry', '--shell', window)).match(/WIDTH=(\d+)\nHEIGHT=(\d+)/)
-    .slice(1).map(Number);
+  const window = (await xdotool('search', '--sync', '--onlyvisible', '--pid', Number(firefox.pid))).split('\n')[0];
+  const geometry = /WIDTH=(\d+)\nHEIGHT=(\d+)/.exec(await xdotool('getwindowgeometry', '--shell', window));
+  if (!geometry) throw new Error(`xdotool gave no size of the Firefox window ${window}`);
+  const [width, height] = geometry.slice(1).map(Number);
   const [screenWidth, screenHeight] = (await xdotool('getdisplaygeometry')).split(' ').map(Number);
   await xdotool('mousemove', '--window', window, '--sync', width >> 1, height >> 1, 'click', 1,
                 'mousemove', screenWidth - 1, screenHeight - 1);
@@ -146,61 +183,75 @@ async function focusWindow(firefox, hasFocus) {
   }
 }
 
+/**
+ * @param {string} profile @param {{width: number, height: number}} viewport @returns {Promise<Browser>}
+ */
 async function startFirefox(profile, viewport) {
   const {firefox, url} = await launch(profile, viewport);
+  /** @type {import('./webdriver').LogEntry[]} */
   const log = [];
+  /** @type {Bidi | undefined} */
   let bidi;
   const quit = async () => {
     if (bidi) {
       await bidi.send('browser.close', {}).catch(() => {});
       bidi.close();
     }
-    const ended = new Promise((done) => firefox.exitCode !== null ? done() : firefox.once('exit', done));
+    const ended = new Promise((done) => firefox.exitCode !== null ? done(null) : firefox.once('exit', done));
     const limit = new Promise((done) => setTimeout(done, QUIT_LIMIT_MS));
     await Promise.race([ended, limit]);
     if (firefox.exitCode === null) firefox.kill('SIGKILL');
   };
   try {
-    bidi = await connect(url, (event) => {
+    const socket = await connect(url, (event) => {
       if (event.method === 'log.entryAdded') log.push({level: event.params.level, message: event.params.text});
     });
-    const session = await bidi.send('session.new', {capabilities: {}});
-    await bidi.send('session.subscribe', {events: ['log.entryAdded']});
-    const context = (await bidi.send('browsingContext.getTree', {})).contexts[0].context;
-    await bidi.send('browsingContext.setViewport', {context, viewport});
+    bidi = socket;
+    const session = await socket.send('session.new', {capabilities: {}});
+    await socket.send('session.subscribe', {events: ['log.entryAdded']});
+    const context = (await socket.send('browsingContext.getTree', {})).contexts[0].context;
+    await socket.send('browsingContext.setViewport', {context, viewport});
+    /** @param {string} declaration @param {unknown[]} args */
     const call = async (declaration, args) => {
-      const answer = await bidi.send('script.callFunction', {
+      const answer = await socket.send('script.callFunction', {
         functionDeclaration: declaration, arguments: [{type: 'string', value: JSON.stringify(args)}],
         target: {context}, awaitPromise: true, resultOwnership: 'none'});
       if (answer.type === 'exception') throw new Error(`script: ${answer.exceptionDetails.text}`);
       return JSON.parse(answer.result.value);
     };
+    /** @param {string} script @param {...unknown} args */
     const execute = (script, ...args) => call(syncCall(script), args);
     await focusWindow(firefox, () => execute('return document.hasFocus();'));
-    const actions = (sources) => bidi.send('input.performActions', {context, actions: sources});
+    /** @param {Source[]} sources */
+    const actions = (sources) => socket.send('input.performActions', {context, actions: sources});
     // An element is its selector and place among the matches: BiDi's own
     // references would need its typed values.
+    /** @param {string} selector @returns {Promise<Element[]>} */
     const findAll = async (selector) => {
       const count = await execute('return document.querySelectorAll(arguments[0]).length;', selector);
       return Array.from({length: count}, (_, index) => ({selector, index}));
     };
+    /** @param {Element} element */
     const rect = (element) => execute(`
       const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
       return {x: r.x + scrollX, y: r.y + scrollY, width: r.width, height: r.height};`, element.selector, element.index);
-    const {finger, moveTo, press, release} = require('./webdriver');
+    const {finger, keyboard, moveTo, press, release} = require('./webdriver');
     return {
       engine: 'gecko',
       name: 'Firefox',
       version: session.capabilities.browserVersion,
-      driverPid: firefox.pid,
+      // Firefox opened its WebDriver BiDi: it runs, so it has its process.
+      driverPid: /** @type {number} */ (firefox.pid),
       pixelRatio: 1,
       pagePrelude: '',
+      touchMissing: null,
       logsFailedLoads: false,
-      navigate: (address) => bidi.send('browsingContext.navigate', {context, url: address, wait: 'complete'}),
+      navigate: (address) => socket.send('browsingContext.navigate', {context, url: address, wait: 'complete'}),
       title: () => execute('return document.title;'),
       execute,
       executeAsync: (script, ...args) => call(asyncCall(script), args),
       actions,
+      keys: (values) => actions([keyboard(values)]),
       touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
       touchEnd: () => actions([finger([release(0)])]),
       async find(selector) {
@@ -215,15 +266,15 @@ async function startFirefox(profile, viewport) {
         const r = await execute(`
           const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
           return {x: r.x, y: r.y, width: r.width, height: r.height};`, element.selector, element.index);
-        const shot = await bidi.send('browsingContext.captureScreenshot', {context, clip: {type: 'box', ...r}});
+        const shot = await socket.send('browsingContext.captureScreenshot', {context, clip: {type: 'box', ...r}});
         return Buffer.from(shot.data, 'base64');
       },
       async viewShot() {
-        return Buffer.from((await bidi.send('browsingContext.captureScreenshot', {context})).data, 'base64');
+        return Buffer.from((await socket.send('browsingContext.captureScreenshot', {context})).data, 'base64');
       },
       // Firefox emulates no phone beyond its size and density.
       async setView(view) {
-        await bidi.send('browsingContext.setViewport', view ?
+        await socket.send('browsingContext.setViewport', view ?
           {context, viewport: {width: view.width, height: view.height}, devicePixelRatio: view.ratio} :
           {context, viewport, devicePixelRatio: null});
         return true;

@@ -12,7 +12,16 @@ const BMP_HEADERS_BYTES = 54;
 const BMP_INFO_HEADER_BYTES = 40;
 const BMP_BITS_PER_PIXEL = 24;
 
-// An 8-bit binary PPM as capture_window writes it.
+/**
+ * A picture as RGB bytes, row by row from the top.
+ * @typedef {{width: number, height: number, rgb: Buffer}} Picture
+ * @typedef {{x: number, y: number, r: number}} Circle
+ */
+
+/**
+ * An 8-bit binary PPM as capture_window writes it.
+ * @param {string} file @returns {Picture}
+ */
 function readPpm(file) {
   const data = fs.readFileSync(file);
   const fields = [];
@@ -29,12 +38,16 @@ function readPpm(file) {
   return {width, height, rgb: data.subarray(i + 1, i + 1 + width * height * 3)};
 }
 
+/** @param {number} a @param {number} b @param {number} c */
 function paeth(a, b, c) {
   const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// An 8-bit, non-interlaced RGB or RGBA PNG, as Chromium writes screenshots.
+/**
+ * An 8-bit, non-interlaced RGB or RGBA PNG, as Chromium writes screenshots.
+ * @param {Buffer} data @returns {Picture}
+ */
 function decodePng(data) {
   let offset = PNG_SIGNATURE_BYTES, width = 0, height = 0, channels = 0;
   const idat = [];
@@ -79,14 +92,18 @@ const CRC_TABLE = Array.from({length: 256}, (_, n) => {
   return c >>> 0;
 });
 
+/** @param {Uint8Array} bytes */
 function crc32(bytes) {
   let c = 0xffffffff;
   for (const b of bytes) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
 
-// The part {x, y, width, height} of a PNG, as a PNG of its own: for an
-// engine whose driver shoots only the whole view well.
+/**
+ * The part {x, y, width, height} of a PNG, as a PNG of its own: for an
+ * engine whose driver shoots only the whole view well.
+ * @param {Buffer} data @param {{x: number, y: number, width: number, height: number}} box @returns {Buffer}
+ */
 function cropPng(data, box) {
   const whole = decodePng(data);
   const x0 = Math.round(box.x), y0 = Math.round(box.y), width = Math.round(box.width), height = Math.round(box.height);
@@ -95,6 +112,7 @@ function cropPng(data, box) {
   const raw = Buffer.alloc((width * 3 + 1) * height);
   for (let y = 0; y < height; ++y)
     whole.rgb.copy(raw, y * (width * 3 + 1) + 1, ((y0 + y) * whole.width + x0) * 3, ((y0 + y) * whole.width + x0 + width) * 3);
+  /** @param {string} type @param {Buffer} body */
   const chunk = (type, body) => {
     const head = Buffer.alloc(8), tail = Buffer.alloc(4);
     head.writeUInt32BE(body.length, 0);
@@ -111,8 +129,11 @@ function cropPng(data, box) {
                         chunk('IDAT', zlib.deflateSync(raw, {level: 1})), chunk('IEND', Buffer.alloc(0))]);
 }
 
-// The share of pixels outside the masks (circles {x, y, r}) whose channels
-// all lie within `tolerance` of the other picture's.
+/**
+ * The share of pixels outside the masks (circles {x, y, r}) whose channels
+ * all lie within `tolerance` of the other picture's.
+ * @param {Picture} a @param {Picture} b @param {Circle[]} masks @param {number} tolerance
+ */
 function agreement(a, b, masks, tolerance) {
   if (a.width !== b.width || a.height !== b.height)
     throw new Error(`pictures of ${a.width}x${a.height} and ${b.width}x${b.height}`);
@@ -127,7 +148,10 @@ function agreement(a, b, masks, tolerance) {
   return agreeing / counted;
 }
 
-// How many pixels have exactly this colour.
+/**
+ * How many pixels have exactly this colour.
+ * @param {Picture} picture @param {number[]} rgb
+ */
 function countColour(picture, rgb) {
   let n = 0;
   for (let p = 0; p < picture.rgb.length; p += 3)
@@ -135,7 +159,10 @@ function countColour(picture, rgb) {
   return n;
 }
 
-// How many pixels are a pure grey, red, green and blue alike.
+/**
+ * How many pixels are a pure grey, red, green and blue alike.
+ * @param {Picture} picture
+ */
 function countGrey(picture) {
   let n = 0;
   for (let p = 0; p < picture.rgb.length; p += 3)
@@ -143,8 +170,11 @@ function countGrey(picture) {
   return n;
 }
 
-// The pixels near a pawn's centre (a circle {x, y, r}) that `isPawn` takes
-// for the pawn's: how many, and their mean colour.
+/**
+ * The pixels near a pawn's centre (a circle {x, y, r}) that `isPawn` takes
+ * for the pawn's: how many, and their mean colour.
+ * @param {Picture} picture @param {Circle} circle @param {(rgb: number[]) => boolean} isPawn
+ */
 function pawnSummary(picture, circle, isPawn) {
   let count = 0;
   const sum = [0, 0, 0];
@@ -159,8 +189,11 @@ function pawnSummary(picture, circle, isPawn) {
   return {count, mean: sum.map((s) => (count ? s / count : 0))};
 }
 
-// A 24-bit BMP of SIDE by SIDE pixels, all of the colour [r, g, b]; its rows
-// need no padding when SIDE is a multiple of 4.
+/**
+ * A 24-bit BMP of SIDE by SIDE pixels, all of the colour [r, g, b]; its rows
+ * need no padding when SIDE is a multiple of 4.
+ * @param {number} side @param {number[]} rgb
+ */
 function uniformBitmap(side, [r, g, b]) {
   if (side % 4 !== 0) throw new Error(`uniformBitmap: ${side} is no multiple of 4`);
   const header = Buffer.alloc(BMP_HEADERS_BYTES);

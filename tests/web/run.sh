@@ -1,66 +1,80 @@
 #!/usr/bin/env bash
-# The page's tests: takes the desktop program's picture and walk for one
-# clock second in a private X server, then drives the page in each browser
-# engine (page_test.js) and holds it to both: the page with the world's
-# read-out built in build/web-probe/, and the page as it ships, in
-# build/web/. Headless Chromium, and WebKitGTK's MiniBrowser and Firefox ESR
-# on the private X server; one page build and one desktop run serve all three.
-# Run by `scripts/web --test [ENGINE]...`, after both pages are built.
+# The page's tests, in two steps that CTest runs as tests of their own
+# (tests/web/CMakeLists.txt): the desktop program's reference, made once,
+# and each browser engine's run of every *_test.js here against the page as
+# it ships in build/web/ (the hosted folder and its one file, fogseek.html,
+# from the same build), through Node.js's own test runner. An engine whose
+# packages are missing is skipped (77); scripts/web --test installs them.
 #
-# Usage: run.sh [ENGINE]...   (chromium, webkit, gecko; all three when none)
+# Usage: run.sh reference WORK FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE
+#          the desktop's picture and walk for one clock second, in WORK/reference/
+#        run.sh ENGINE WORK
+#          the page's tests in ENGINE (chromium, webkit, gecko), held to
+#          WORK/reference/; its pictures and browser profiles in WORK/ENGINE/
+# The desktop program, WebKitGTK and Firefox draw on the X server in
+# DISPLAY; headless Chromium needs none.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 
-root="$FOGSEEK_ROOT"
-site="$root/build/web-probe"
-shipped="$root/build/web"
-desktop="$root/build/test"
-work="$root/build/web-test"
-ENGINES=(chromium webkit gecko)
-# The second both programs start in, and how many steps the walk takes.
+here="$FOGSEEK_ROOT/tests/web"
+site="$FOGSEEK_ROOT/build/web"
+# The second the desktop program starts in, and how many steps its walk takes.
 SECOND="2026-03-14 15:09:26"
 STEPS=20
+# What each engine needs beyond Node.js: its browser and driver, and the X
+# server's input for the two that run on it.
+declare -A ENGINE_PACKAGES=(
+    [chromium]="chromium chromium-driver"
+    [webkit]="webkit2gtk-driver xdotool"
+    [gecko]="firefox-esr node-ws xdotool"
+)
 
-engines=("$@")
-[ ${#engines[@]} -gt 0 ] || engines=("${ENGINES[@]}")
-for engine in "${engines[@]}"; do
-    [[ " ${ENGINES[*]} " == *" $engine "* ]] || {
-        echo "web test: no engine $engine; there are ${ENGINES[*]}" >&2
-        exit 2
-    }
+mode=${1:-}
+work=${2:-}
+[ -n "$work" ] || usage_error "run.sh reference WORK FOGSEEK ... | run.sh ENGINE WORK"
+
+if [ "$mode" = reference ]; then
+    [ $# -eq 8 ] || usage_error "run.sh reference WORK FOGSEEK CLOSE_WINDOW ASSETS_DIR WORLD_PROBE PIXELS CAPTURE"
+    rm -rf "$work/reference"
+    mkdir -p "$work/reference"
+    cd "$work/reference"
+    exec bash "$here/desktop_reference.sh" "${@:3}" "$SECOND" "$STEPS"
+fi
+
+[ -v "ENGINE_PACKAGES[$mode]" ] || usage_error "no engine $mode; there are ${!ENGINE_PACKAGES[*]}"
+missing=()
+for package in ${ENGINE_PACKAGES[$mode]}; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+command -v node >/dev/null || missing+=(nodejs)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "skipped: the $mode engine needs ${missing[*]}; scripts/web --test installs them"
+    exit 77
+fi
+for file in "$site/fogseek.html" "$site/facts.json" "$work/reference/reference.json"; do
+    [ -e "$file" ] || fail "web test: no $file; scripts/web --test makes it"
 done
 
-for page in "$site/fogseek.wasm" "$shipped/fogseek.html"; do
-    [ -e "$page" ] || { echo "web test: no $page; run scripts/web --test" >&2; exit 1; }
-done
-ensure_packages $FOGSEEK_BUILD_PACKAGES $FOGSEEK_DISPLAY_PACKAGES libgtest-dev faketime $FOGSEEK_BROWSER_PACKAGES
-command -v node >/dev/null || ensure_packages nodejs
-
-# The desktop side: the same build scripts/test makes, so nothing is rebuilt there.
-build_preset test "$desktop" fogseek close_window capture_window e2e_world_probe e2e_pixels
-
-rm -rf "$work"
-mkdir -p "$work"
-# The desktop program, WebKitGTK and Firefox all draw on this private server.
-ensure_display
-# The constants the desktop's own tests use: title, window size, clock rate.
-source "$root/tests/e2e/e2e_lib.sh"
-load_facts "$desktop"
-(cd "$work" && bash "$root/tests/web/desktop_reference.sh" "$desktop/fogseek" \
-    "$desktop/close_window" "$root/assets" "$desktop/tests/e2e/e2e_world_probe" \
-    "$desktop/tests/e2e/e2e_pixels" "$desktop/capture_window" "$SECOND" "$STEPS")
-
-failed=()
-for engine in "${engines[@]}"; do
-    mkdir -p "$work/$engine"
-    started=$SECONDS
-    status=0
-    in_browser_home timeout "$FOGSEEK_PAGE_TEST_LIMIT_S" node "$root/tests/web/page_test.js" --engine "$engine" \
-        --site "$site" --shipped "$shipped" --desktop "$work/desktop.ppm" --walk "$work/walk.txt" \
-        --second "$(TZ=UTC date -d "$SECOND" +%s)" --clock-rate "$FAKE_CLOCK_RATE" \
-        --title "$FOGSEEK_TITLE" --fixtures "$root/tests/bitmap/bmpsuite/g" --out "$work/$engine" || status=$?
-    [ "$status" -eq 124 ] && echo "web test: the $engine run did not end within $FOGSEEK_PAGE_TEST_LIMIT_S s" >&2
-    echo "web test: $engine took $((SECONDS - started)) s"
-    [ "$status" -eq 0 ] || failed+=("$engine")
-done
-[ ${#failed[@]} -eq 0 ] || fail "the page failed its tests in ${failed[*]}"
+out="$work/$mode"
+rm -rf "$out"
+mkdir -p "$out"
+export FOGSEEK_PAGE_ENGINE="$mode" FOGSEEK_PAGE_SITE="$site" FOGSEEK_PAGE_REFERENCE="$work/reference" \
+    FOGSEEK_PAGE_OUT="$out"
+areas=("$here"/*_test.js)
+runner=(node --test --test-reporter=spec)
+started=$SECONDS
+status=0
+# One test file at a time: WebKitGTK and Firefox share the X server's
+# pointer and focus. A Node.js older than 20.10 runs the files of one
+# invocation all at once, so there each file gets its own.
+if node --help | grep -q -- --test-concurrency; then
+    in_browser_home timeout "$FOGSEEK_PAGE_TEST_LIMIT_S" "${runner[@]}" --test-concurrency=1 "${areas[@]}" ||
+        status=$?
+else
+    for area in "${areas[@]}"; do
+        in_browser_home timeout "$FOGSEEK_PAGE_TEST_LIMIT_S" "${runner[@]}" "$area" || status=$?
+    done
+fi
+[ "$status" -ne 124 ] || echo "web test: the $mode run did not end within $FOGSEEK_PAGE_TEST_LIMIT_S s" >&2
+echo "web test: $mode took $((SECONDS - started)) s"
+exit "$status"

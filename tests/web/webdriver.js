@@ -10,6 +10,57 @@ const http = require('http');
 const net = require('net');
 const {cropPng} = require('./pictures');
 
+/**
+ * A page view: its size, its density, and whether it is a phone's.
+ * @typedef {{width: number, height: number, ratio: number, mobile?: boolean}} View
+ * @typedef {{x: number, y: number, width: number, height: number}} Rect
+ * @typedef {{level: string, message: string}} LogEntry
+ * One W3C input action, as the drivers take them.
+ * @typedef {{type: string, [field: string]: any}} Action
+ * A W3C input source: a mouse, a finger, a wheel or a keyboard.
+ * @typedef {{type: string, id: string, parameters?: {pointerType: string}, actions: Action[]}} Source
+ * An element as the session names it: the W3C drivers' reference, or, over
+ * BiDi, its selector and place among the matches.
+ * @typedef {any} Element
+ */
+
+/**
+ * One browser session, the same commands in every engine.
+ * @typedef {object} Browser
+ * @property {string} engine
+ * @property {string} name
+ * @property {string} version
+ * @property {number} driverPid the driver's process (Firefox's own over BiDi), whose tree holds the browser's
+ * @property {number} pixelRatio the screen's density the browser started at
+ * @property {string} pagePrelude what every page runs before its own scripts
+ * @property {string | null} touchMissing why the engine's driver cannot touch, or null when it can
+ * @property {boolean} logsFailedLoads whether the log notes a file the server refused, as Chromium's does
+ * @property {(url: string) => Promise<unknown>} navigate
+ * @property {() => Promise<string>} title
+ * @property {(script: string, ...args: unknown[]) => Promise<any>} execute
+ * @property {(script: string, ...args: unknown[]) => Promise<any>} executeAsync the script gets its arguments,
+ *   then a function to call with its result
+ * @property {(sources: Source[]) => Promise<unknown>} actions
+ * @property {(values: string[]) => Promise<unknown>} keys
+ * @property {(x: number, y: number) => Promise<unknown>} touchStart
+ * @property {() => Promise<unknown>} touchEnd
+ * @property {(selector: string) => Promise<Element>} find
+ * @property {(element: Element) => Promise<Rect>} rect
+ * @property {(element: Element) => Promise<string>} text
+ * @property {(element: Element) => Promise<Buffer>} screenshot
+ * @property {() => Promise<Buffer>} viewShot the whole view, as PNG
+ * @property {(view: View | null) => Promise<boolean>} setView
+ * @property {() => Promise<LogEntry[]>} log the browser's log since the last call: console messages, uncaught
+ *   errors, and in Chromium the network's own notes
+ * @property {() => Promise<void>} quit
+ */
+
+/**
+ * A session of a W3C driver, with its own commands beside the shared ones.
+ * @typedef {Browser & {call: (method: string, path: string, body?: unknown) => Promise<any>,
+ *   cdp: (cmd: string, params: unknown) => Promise<any>, toolBar?: {width: number, height: number}}} ClassicBrowser
+ */
+
 const ENGINES = ['chromium', 'webkit', 'gecko'];
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
@@ -33,6 +84,7 @@ const DRIVER_START_LIMIT_MS = 30000;
 const POLL_MS = 50;
 const COMMAND_LIMIT_MS = 120000;
 
+/** @param {number} ms */
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 function freePort() {
@@ -40,19 +92,24 @@ function freePort() {
     const s = net.createServer();
     s.on('error', fail);
     s.listen(0, '127.0.0.1', () => {
-      const port = s.address().port;
+      const port = /** @type {import('net').AddressInfo} */ (s.address()).port;
       s.close(() => done(port));
     });
   });
 }
 
-// One WebDriver command; resolves to its value, rejects with its error.
+/**
+ * One WebDriver command; resolves to its value, rejects with its error.
+ * @param {number} port @param {string} method @param {string} path @param {unknown} [body]
+ * @returns {Promise<any>}
+ */
 function command(port, method, path, body) {
   return new Promise((done, fail) => {
     const data = body === undefined ? '' : JSON.stringify(body);
     const request = http.request({host: '127.0.0.1', port, method, path, timeout: COMMAND_LIMIT_MS,
                                   headers: {'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(data)}},
                                  (response) => {
+      /** @type {Buffer[]} */
       const chunks = [];
       response.on('data', (c) => chunks.push(c));
       response.on('end', () => {
@@ -121,12 +178,15 @@ const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" action
   "mousedown and mouseup, no touchstart), and WebKitGTK offers a page touch events only on a touch screen " +
   "('ontouchstart' in window is false), which the private X server cannot have";
 
+/** @param {...(string | number)} args @returns {Promise<void>} */
 const xdotool = (...args) => new Promise((done, fail) =>
   execFile(XDOTOOL, args.map(String), (e) => (e ? fail(new Error(`xdotool ${args.join(' ')}: ${e.message}`)) : done())));
 
 // xdotool's wait for a move (--sync) lasts some 15 s when the pointer is
 // already there (measured, xdotool 3.20160805): the last place is kept.
+/** @type {[number, number] | null} */
 let xPointer = null;
+/** @param {number} x @param {number} y */
 async function xMoveTo(x, y) {
   if (xPointer && xPointer[0] === x && xPointer[1] === y) return;
   await xdotool('mousemove', '--sync', x, y);
@@ -137,6 +197,7 @@ async function xMoveTo(x, y) {
 // last sees a pointer that the X server moved onto a point, and the X
 // server's pixels to a page pixel. WebKit merges quick moves into one event,
 // so the last event, once no more come, is the one at that point.
+/** @param {Browser} browser @returns {Promise<{x: number, y: number, scale: number}>} */
 async function viewOnScreen(browser) {
   await browser.execute(`window.testPointer = [];
     window.addEventListener('mousemove', (e) => window.testPointer.push([e.clientX, e.clientY]), true);`);
@@ -158,14 +219,18 @@ async function viewOnScreen(browser) {
   return {x: x - seen[0] * scale, y: y - seen[1] * scale, scale};
 }
 
-// W3C action sources, a mouse and a wheel, played on the X server.
+/**
+ * W3C action sources, a mouse and a wheel, played on the X server.
+ * @param {Browser} browser @param {{x: number, y: number, scale: number}} view @param {Source[]} sources
+ */
 async function xActions(browser, view, sources) {
   const before = await browser.execute('return window.testInputs;');
   if (typeof before !== 'number') throw new Error('the page does not count its input: it was not served by the test');
   let expected = 0;
   for (const source of sources)
     for (const a of source.actions) {
-      if (source.type === 'pointer' && source.parameters.pointerType !== 'mouse') throw new Error(WEBKIT_TOUCH_MISSING);
+      if (source.type === 'pointer' && source.parameters && source.parameters.pointerType !== 'mouse')
+        throw new Error(WEBKIT_TOUCH_MISSING);
       const [x, y] = [Math.round(view.x + a.x * view.scale), Math.round(view.y + a.y * view.scale)];
       if (a.type === 'pointerMove') {
         await xMoveTo(x, y);
@@ -204,8 +269,14 @@ function findMiniBrowser() {
   throw new Error(`no MiniBrowser under ${MINIBROWSER_DIR}/*/webkit2gtk-*/: is webkit2gtk-driver installed?`);
 }
 
-// What differs between the two W3C drivers: how each is started, what its
-// session asks for, and where a page's log comes from.
+/**
+ * What differs between the two W3C drivers: how each is started, what its
+ * session asks for, and where a page's log comes from.
+ * @type {Record<string, {name: string, driver: string, driverArgs: (port: number, profile: string) => string[],
+ *   environment?: (profile: string, pixelRatio: number) => Record<string, string | undefined>,
+ *   capabilities: (profile: string) => object, prepare: (browser: ClassicBrowser) => Promise<void>,
+ *   pageLog?: boolean, prelude?: string, touchMissing?: string}>}
+ */
 const CLASSIC = {
   chromium: {
     name: 'Chromium',
@@ -246,6 +317,7 @@ const CLASSIC = {
         return true;
       };
       // Found on the first page that takes input: a blank one gets no events.
+      /** @type {{x: number, y: number, scale: number} | null} */
       let view = null;
       browser.actions = async (sources) => {
         view = view || await viewOnScreen(browser);
@@ -258,6 +330,7 @@ const CLASSIC = {
       // it fails now and then (measured: with no message, on a failure
       // notice, in WebKitGTK 2.50; as "element not interactable", on a canvas
       // that a failed frame had just hidden, in 2.54).
+      /** @param {Element} element */
       const place = (element) => browser.execute(`const r = arguments[0].getBoundingClientRect();
           return {x: r.x, y: r.y, width: r.width, height: r.height, scrollX, scrollY, ratio: devicePixelRatio};`,
         {[ELEMENT]: element});
@@ -281,6 +354,7 @@ const CLASSIC = {
 // The view follows the window a little later, by one or more resizes
 // (measured in WebKitGTK 2.54, after a window taller than the screen), so
 // each size is read once it has stopped changing.
+/** @param {ClassicBrowser} browser @param {{width: number, height: number}} size */
 async function sizeView(browser, size) {
   const bar = browser.toolBar || {width: 0, height: 0};
   let window = {width: size.width + bar.width, height: size.height + bar.height};
@@ -309,6 +383,7 @@ const SMALL_TOOL_BAR = '* { font-size: 1px; padding: 0; margin: 0; min-width: 0;
 
 // The environment of a WebKitGTK session: its own GTK settings, and the
 // screen's density, which GTK takes in whole numbers only from the start.
+/** @param {string} profile @param {number} pixelRatio */
 function webkitEnvironment(profile, pixelRatio) {
   const config = `${profile}-config`;
   fs.mkdirSync(`${config}/gtk-3.0`, {recursive: true});
@@ -316,6 +391,7 @@ function webkitEnvironment(profile, pixelRatio) {
   return {...process.env, XDG_CONFIG_HOME: config, GDK_SCALE: String(pixelRatio)};
 }
 
+/** @param {string} engine @param {string} profile @param {number} pixelRatio @returns {Promise<Browser>} */
 async function startClassic(engine, profile, pixelRatio) {
   const setup = CLASSIC[engine];
   const port = await freePort();
@@ -341,23 +417,25 @@ async function startClassic(engine, profile, pixelRatio) {
     throw e;
   }
   const base = `/session/${session.sessionId}`;
+  /** @param {string} method @param {string} path @param {unknown} [body] */
   const call = (method, path, body) => command(port, method, base + path, body);
   // The log of pages already left, for an engine whose log lives in the page.
+  /** @type {LogEntry[]} */
   const earlierLog = [];
   const drainPage = async () => earlierLog.push(...await call('POST', '/execute/sync',
                                                               {script: DRAIN_PAGE_LOG, args: []}).catch(() => []));
+  /** @param {Source[]} sources */
   const actions = (sources) => call('POST', '/actions', {actions: sources});
+  /** @type {ClassicBrowser} */
   const browser = {
     engine,
     name: setup.name,
     version: session.capabilities.browserVersion,
-    driverPid: driver.pid,
-    // The screen's density the browser started at.
+    // The driver answered: it runs, so it has its process.
+    driverPid: /** @type {number} */ (driver.pid),
     pixelRatio,
     pagePrelude: setup.prelude || '',
-    // Why the engine's driver cannot touch, or null when it can.
     touchMissing: setup.touchMissing || null,
-    // Whether the log notes a file the server refused, as Chromium's does.
     logsFailedLoads: engine === 'chromium',
     call,
     async navigate(url) {
@@ -366,25 +444,26 @@ async function startClassic(engine, profile, pixelRatio) {
     },
     title: () => call('GET', '/title'),
     execute: (script, ...args) => call('POST', '/execute/sync', {script, args}),
-    // The script gets its arguments, then a function to call with its result.
     executeAsync: (script, ...args) => call('POST', '/execute/async', {script, args}),
     cdp: (cmd, params) => call('POST', '/goog/cdp/execute', {cmd, params}),
     actions,
+    // Through the driver in every engine, also in WebKitGTK, whose mouse and
+    // wheel come from the X server instead (actions, below).
+    keys: (values) => call('POST', '/actions', {actions: [keyboard(values)]}),
     touchStart: (x, y) => actions([finger([moveTo(x, y), press(0)])]),
     touchEnd: () => actions([finger([release(0)])]),
     find: (selector) => call('POST', '/element', {using: 'css selector', value: selector}).then((e) => e[ELEMENT]),
     rect: (element) => call('GET', `/element/${element}/rect`),
     text: (element) => call('GET', `/element/${element}/text`),
     screenshot: (element) => call('GET', `/element/${element}/screenshot`).then((b) => Buffer.from(b, 'base64')),
-    // The whole view, as PNG.
     viewShot: () => call('GET', '/screenshot').then((b) => Buffer.from(b, 'base64')),
-    // The browser's log since the last call, as {level, message}: console
-    // messages, uncaught errors, and in Chromium the network's own notes.
     async log() {
       if (!setup.pageLog) return call('POST', '/se/log', {type: 'browser'});
       await drainPage();
       return earlierLog.splice(0);
     },
+    // Each driver's own, set by its preparation.
+    setView: () => Promise.reject(new Error(`${setup.name}: no view set up`)),
     async quit() {
       await call('DELETE', '').catch(() => {});
       driver.kill();
@@ -414,6 +493,7 @@ async function startClassic(engine, profile, pixelRatio) {
 // and density (mobile: a phone's), and setView(null) the view it started
 // with; it resolves to false in WebKitGTK, which takes a density only at its
 // start: PIXELRATIO, there.
+/** @param {string} engine @param {string} profile @param {number} [pixelRatio] @returns {Promise<Browser>} */
 function startBrowser(engine, profile, pixelRatio = 1) {
   if (engine === 'gecko') return require('./bidi').startFirefox(profile, VIEWPORT);
   if (!(engine in CLASSIC)) throw new Error(`no engine ${engine}; there are ${ENGINES.join(', ')}`);
@@ -422,12 +502,22 @@ function startBrowser(engine, profile, pixelRatio = 1) {
 
 // Input as W3C actions, which WebDriver BiDi takes in the same form: a
 // mouse, a finger and a wheel.
+/** @param {Action[]} steps @returns {Source} */
 const mouse = (steps) => ({type: 'pointer', id: 'mouse', parameters: {pointerType: 'mouse'}, actions: steps});
+/** @param {Action[]} steps @returns {Source} */
 const finger = (steps) => ({type: 'pointer', id: 'finger', parameters: {pointerType: 'touch'}, actions: steps});
+/** @param {number} x @param {number} y @returns {Action} */
 const moveTo = (x, y) => ({type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0});
+/** @param {number} button @returns {Action} */
 const press = (button) => ({type: 'pointerDown', button});
+/** @param {number} button @returns {Action} */
 const release = (button) => ({type: 'pointerUp', button});
+// Each key pressed and let go, one after the other.
+/** @param {string[]} values @returns {Source} */
+const keyboard = (values) => ({type: 'key', id: 'keyboard',
+  actions: values.flatMap((value) => [{type: 'keyDown', value}, {type: 'keyUp', value}])});
+/** @param {number} x @param {number} y @param {number} deltaY @returns {Source} */
 const wheel = (x, y, deltaY) => ({type: 'wheel', id: 'wheel', actions: [
   {type: 'scroll', x: Math.round(x), y: Math.round(y), deltaX: 0, deltaY, origin: 'viewport', duration: 0}]});
 
-module.exports = {ENGINES, startBrowser, mouse, finger, moveTo, press, release, wheel};
+module.exports = {ENGINES, startBrowser, mouse, finger, keyboard, moveTo, press, release, wheel};
