@@ -14,18 +14,6 @@
 
 namespace {
 
-// Open floor, everything fogged but the seeker's block.
-void openWorld(Cell seeker, Cell target, bool fogOfWar)
-{
-    clearWorld();
-    fillTerrain(world, true);
-    fillFog(world, true);
-    world.seeker = seeker;
-    world.target = target;
-    world.fogOfWar = fogOfWar;
-    clearBlock(world, seeker);
-}
-
 void startLesson()
 {
     lessonRefresh(REFRESH_WORLD_STARTED);

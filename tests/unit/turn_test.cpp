@@ -45,20 +45,14 @@ void placeBoxes(const std::vector<Span>& boxes)
                 world.walkable[x][z] = false;
 }
 
-// Open floor, everything fogged but the seeker's block, every other field set
-// to something a step must leave alone.
-void openWorld(Cell seeker, Cell target, bool fogOfWar)
+// An open world (world_record.h) with every other field set to something a
+// step must leave alone.
+void openStepWorld(Cell seeker, Cell target, bool fogOfWar)
 {
-    clearWorld();
-    fillTerrain(world, true);
-    fillFog(world, true);
-    world.seeker = seeker;
-    world.target = target;
-    world.fogOfWar = fogOfWar;
+    openWorld(seeker, target, fogOfWar);
     world.spinAngle = 45.0f;
     world.boxTexture = 2;
     world.groundTexture = 1;
-    clearBlock(world, seeker);
 }
 
 Cell stepOf(Cell from, Cell to)
@@ -91,7 +85,7 @@ TEST(OnMouse, PressDoesNothingAndReleaseTakesOneStep)
                          << "button " << button << " at " << at.x << "," << at.y);
             // Fog of war on, with a fogged box on the straight line, so the
             // planned step depends on the whole world record.
-            openWorld(Cell{3, 4}, Cell{14, 11}, true);
+            openStepWorld(Cell{3, 4}, Cell{14, 11}, true);
             placeBoxes({{6, 6, 2, 9}, {4, 4, 6, 6}});
             World start;
             copyRecord(start, world);
@@ -183,7 +177,7 @@ TEST(OnMouse, ReleaseStepsOnlyAfterItsOwnPress)
     for (const Pairing& c : PAIRINGS) {
         SCOPED_TRACE(c.name);
         // Far from the target on open floor, so every click has a step to take.
-        openWorld(Cell{1, 1}, Cell{18, 18}, false);
+        openStepWorld(Cell{1, 1}, Cell{18, 18}, false);
         redrawRequests = 0;
         int steps = 0;
         for (size_t i = 0; i < c.events.size(); ++i) {
@@ -240,7 +234,7 @@ TEST(OnMouse, NoRouteLeavesTheWorldAndStillRedraws)
     constexpr int RELEASES = 5;
     for (const StandStill& c : STAND_STILL) {
         SCOPED_TRACE(c.name);
-        openWorld(c.seeker, c.target, c.fogOfWar);
+        openStepWorld(c.seeker, c.target, c.fogOfWar);
         placeBoxes(c.boxes);
         World start;
         copyRecord(start, world);
@@ -271,7 +265,7 @@ TEST(OnMouse, StepOntoEdgeRevealsOnlyCellsInsideTheGrid)
 {
     for (const EdgeStep& c : EDGE_STEPS) {
         SCOPED_TRACE(::testing::PrintToString(c.to));
-        openWorld(c.from, c.to, false);
+        openStepWorld(c.from, c.to, false);
         // Nothing revealed before the step, so every cleared cell is its doing.
         fillFog(world, true);
         World want;
@@ -313,7 +307,7 @@ TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
     constexpr int MAX_STEPS = 60;
     for (const HiddenBoxes& c : HIDDEN_BOXES) {
         SCOPED_TRACE(c.name);
-        openWorld(c.seeker, c.target, true);
+        openStepWorld(c.seeker, c.target, true);
         placeBoxes(c.boxes);
         ASSERT_FALSE(anyBoxRevealed());
 
@@ -365,7 +359,7 @@ TEST(OnMouse, FogWalkBendsWhenAHiddenBoxComesIntoView)
 TEST(OnMouse, FogSwitchedOnAfterAWalkShowsTheWalkedCells)
 {
     constexpr int STEPS = 8;
-    openWorld(Cell{2, 3}, Cell{16, 12}, false);
+    openStepWorld(Cell{2, 3}, Cell{16, 12}, false);
     placeBoxes({{7, 7, 3, 9}});
     World want;
     copyRecord(want, world);

@@ -83,6 +83,18 @@ inline void fillTerrain(World& w, bool walkable)
             w.walkable[x][z] = walkable;
 }
 
+// Open floor, everything fogged but the seeker's block.
+inline void openWorld(Cell seeker, Cell target, bool fogOfWar)
+{
+    clearWorld();
+    fillTerrain(world, true);
+    fillFog(world, true);
+    world.seeker = seeker;
+    world.target = target;
+    world.fogOfWar = fogOfWar;
+    clearBlock(world, seeker);
+}
+
 inline int countBoxes(const World& w)
 {
     int n = 0;
