@@ -61,7 +61,7 @@ mkdir -p "$out"
 export FOGSEEK_PAGE_ENGINE="$mode" FOGSEEK_PAGE_SITE="$site" FOGSEEK_PAGE_REFERENCE="$work/reference" \
     FOGSEEK_PAGE_OUT="$out"
 areas=("$here"/*_test.js)
-runner=(node --test --test-reporter=spec)
+runner=(node --test)
 started=$SECONDS
 status=0
 # One test file at a time: WebKitGTK and Firefox share the X server's
