@@ -66,6 +66,44 @@ interface FogseekProgram {
   _planRouteCell(index: number): number;
 }
 
+// The program's plan and what the seeker knows, as plain numbers: one per
+// field of fogseek.facts.field, under the field's name, and the cells (x * grid
+// + z) and the route's cells.
+type FogseekPlan = Record<string, number> & {cells: number[], route: number[]};
+
+// Paints over the map, after its cells, route and pawns; SIZE is a cell's side
+// in the canvas's pixels.
+type FogseekMapLayer = (g: CanvasRenderingContext2D, size: number, plan: FogseekPlan) => void;
+
+// A map cell met by pointer or keyboard: 'point', 'press', 'drag', 'release',
+// 'cursor' or 'choose' (page.js says when each comes).
+type FogseekCellListener = (kind: string, x: number, z: number) => void;
+
+// What page.js offers the page's other scripts: the numbers, the map and its cells.
+interface FogseekPage {
+  read(): FogseekPlan;
+  refresh(announce: string): void;
+  redrawMap(): void;
+  onShow(listener: (plan: FogseekPlan) => void): void;
+  addMapLayer(paint: FogseekMapLayer): void;
+  onCell(listener: FogseekCellListener): void;
+  // A cell's top left corner on a map of cells SIZE wide, as [left, top].
+  spot(x: number, z: number, size: number): [number, number];
+  // The cell under a point of the window, as [x, z], or null off the map.
+  cellAt(clientX: number, clientY: number): [number, number] | null;
+  // The keyboard cursor's cell while the map has the focus, else null.
+  cursor(): [number, number] | null;
+  paint: {
+    cell(g: CanvasRenderingContext2D, left: number, top: number, size: number, kind: string, closed: boolean): void;
+    pawn(g: CanvasRenderingContext2D, left: number, top: number, size: number, which: string): void;
+    route(g: CanvasRenderingContext2D, points: number[][], size: number): void;
+    ring(g: CanvasRenderingContext2D, x: number, y: number, size: number): void;
+    line(g: CanvasRenderingContext2D, colour: string, x0: number, y0: number, x1: number, y1: number): void;
+    dot(g: CanvasRenderingContext2D, colour: string, x: number, y: number, r: number): void;
+  };
+  colour: Readonly<Record<string, string>>;
+}
+
 interface Fogseek {
   facts: FogseekFacts;
   clock: FogseekClock;
@@ -74,6 +112,8 @@ interface Fogseek {
   // Set once start.js has made the program: absent on a page that could not.
   program?: FogseekProgram;
   glut?: FogseekGlut;
+  // Set by page.js for the page's other scripts.
+  page?: FogseekPage;
 }
 
 interface Window {
