@@ -422,6 +422,11 @@ void planRoute(Cell seeker, Cell target, Plan& plan)
     planWith<ESTIMATE_PROGRAM>(seeker, target, plan, none);
 }
 
+bool plannerMayStep(Cell from, Cell to)
+{
+    return enterable(to.x, to.z) && (world.walkable[from.x][to.z] || world.walkable[to.x][from.z]);
+}
+
 void recordSearch(Cell seeker, Cell target, SearchEstimate estimate, SearchRecord& record)
 {
     record.selections = 0;

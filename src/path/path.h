@@ -76,6 +76,11 @@ struct SearchRecord {
     Plan plan;
 };
 
+// The planner's move rule for one step from a cell to a neighbour: TO may
+// be entered as the seeker knows the world (a fogged cell may, in fog of
+// war), and the step squeezes between no two crates that meet at a corner.
+bool plannerMayStep(Cell from, Cell to);
+
 // The search planRoute runs, with ESTIMATE in place of the program's, and
 // recorded. With ESTIMATE_PROGRAM, record.plan is planRoute's plan.
 void recordSearch(Cell seeker, Cell target, SearchEstimate estimate, SearchRecord& record);
