@@ -21,6 +21,16 @@
 #endif
 #endif
 
+// The key scan and the blocking run inside the one search loop that
+// findNextStep runs: called from each of the search's compiled forms, a
+// compiler would otherwise keep them out of line and the program's search
+// would pay a call per selection.
+#if defined(__GNUC__)
+#define FOGSEEK_IN_THE_LOOP inline __attribute__((always_inline))
+#else
+#define FOGSEEK_IN_THE_LOOP inline
+#endif
+
 namespace {
 
 constexpr int CELL_COUNT = GRID_SIZE * GRID_SIZE;
@@ -141,7 +151,7 @@ uint64_t lanesHolding(KeyVector keys, KeyVector lowest)
 // are taken in groups whose minima are independent of each other, so the
 // loads do not wait on one long chain; the lowest key is then looked for in
 // the first group that holds it, and only within that group.
-int selectIndex(const int16_t* key)
+FOGSEEK_IN_THE_LOOP int selectIndex(const int16_t* key)
 {
     KeyVector groupLow[KEY_GROUPS];
     for (int g = 0; g < KEY_GROUPS; ++g) {
@@ -177,7 +187,7 @@ int selectIndex(const int16_t* key)
 // Each row's lowest key, then the lowest of those and its first place: short
 // loops that a compiler may still vectorise, and the first place is sought in
 // one row only.
-int selectIndex(const int16_t* key)
+FOGSEEK_IN_THE_LOOP int selectIndex(const int16_t* key)
 {
     int16_t rowLow[GRID_SIZE];
     for (int x = 0; x < GRID_SIZE; ++x) {
@@ -205,7 +215,7 @@ int selectIndex(const int16_t* key)
 // cell is opened without this test and closed before any neighbour could
 // look at it. Worked out on a row of bytes, which compiles to vectors where
 // a row of bools would not.
-void blockUnenterable(Search& s)
+FOGSEEK_IN_THE_LOOP void blockUnenterable(Search& s)
 {
     memset(s.blocked, 1, sizeof s.blocked);
     const uint8_t fogMask = world.fogOfWar ? 1 : 0;
@@ -245,16 +255,18 @@ int32_t estimate(Cell a, Cell b)
 // The search's record when nobody asks for one: every call vanishes, so
 // findNextStep runs exactly the search it would without recording.
 struct NoRecord {
-    void take(const Search& /*s*/, int /*i*/, Cell /*c*/, int32_t /*h*/) {}
+    void take(const Search& /*s*/, int /*i*/, Cell /*c*/, Cell /*seeker*/) {}
     void reach(Cell /*c*/, int32_t /*g*/, int32_t /*h*/, bool /*improved*/) {}
 };
 
 // Writes each selection and what it reached into a SearchRecord.
+template <SearchEstimate E>
 struct Recorder {
     SearchRecord& record;
 
-    void take(const Search& s, int i, Cell c, int32_t h)
+    void take(const Search& s, int i, Cell c, Cell seeker)
     {
+        int32_t h = estimate<E>(c, seeker);
         int16_t f = s.selectKey[i];
         int ties = 0;
         for (int16_t key : s.selectKey)
@@ -344,11 +356,10 @@ int searchToSeeker(Search& s, Cell seeker, Cell target, Record& record)
         if (i < 0)
             return -1;
         Cell c{i / GRID_SIZE, i % GRID_SIZE};
-        int32_t h = estimate<E>(c, seeker);
-        record.take(s, i, c, h);
+        record.take(s, i, c, seeker);
         if (c.x == seeker.x && c.z == seeker.z)
             return i;
-        int32_t g = s.selectKey[i] - h;
+        int32_t g = s.selectKey[i] - estimate<E>(c, seeker);
         s.blocked[paddedIndex(c.x, c.z)] = true;
         s.selectKey[i] = NOT_OPEN;
         expand<E>(s, c, g, seeker, record);
@@ -430,11 +441,22 @@ bool plannerMayStep(Cell from, Cell to)
 void recordSearch(Cell seeker, Cell target, SearchEstimate estimate, SearchRecord& record)
 {
     record.selections = 0;
-    Recorder recorder{record};
     switch (estimate) {
-    case ESTIMATE_NEVER_OVER: planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, recorder); break;
-    case ESTIMATE_NONE: planWith<ESTIMATE_NONE>(seeker, target, record.plan, recorder); break;
-    default: planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, recorder); break;
+    case ESTIMATE_NEVER_OVER: {
+        Recorder<ESTIMATE_NEVER_OVER> recorder{record};
+        planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, recorder);
+        break;
+    }
+    case ESTIMATE_NONE: {
+        Recorder<ESTIMATE_NONE> recorder{record};
+        planWith<ESTIMATE_NONE>(seeker, target, record.plan, recorder);
+        break;
+    }
+    default: {
+        Recorder<ESTIMATE_PROGRAM> recorder{record};
+        planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, recorder);
+        break;
+    }
     }
 }
 
