@@ -252,37 +252,39 @@ int32_t estimate(Cell a, Cell b)
     }
 }
 
-// The search's record when nobody asks for one: every call vanishes, so
-// findNextStep runs exactly the search it would without recording.
-struct NoRecord {
-    void take(const Search& /*s*/, int /*i*/, Cell /*c*/, Cell /*seeker*/) {}
-    void reach(Cell /*c*/, int32_t /*g*/, int32_t /*h*/, bool /*improved*/) {}
-};
+// The search's record when nobody asks for one: the notes below vanish for
+// it, so findNextStep runs exactly the search it would without recording.
+struct NoRecord {};
 
-// Writes each selection and what it reached into a SearchRecord.
 template <SearchEstimate E>
-struct Recorder {
-    SearchRecord& record;
+void noteTaken(NoRecord& /*record*/, const Search& /*s*/, int /*i*/, Cell /*c*/, Cell /*seeker*/)
+{
+}
 
-    void take(const Search& s, int i, Cell c, Cell seeker)
-    {
-        int32_t h = estimate<E>(c, seeker);
-        int16_t f = s.selectKey[i];
-        int ties = 0;
-        for (int16_t key : s.selectKey)
-            ties += key == f ? 1 : 0;
-        // The first selection is the target's cell, which has no parent.
-        Cell parent = record.selections == 0 ? Cell{-1, -1} : s.parent[i];
-        SearchSelection& taken = record.selection[record.selections++];
-        taken = SearchSelection{c, f - h, h, f, parent, ties, 0, {}};
-    }
+void noteReached(NoRecord& /*record*/, Cell /*c*/, int32_t /*g*/, int32_t /*h*/, bool /*improved*/) {}
 
-    void reach(Cell c, int32_t g, int32_t h, bool improved)
-    {
-        SearchSelection& taken = record.selection[record.selections - 1];
-        taken.reached[taken.reachedCount++] = SearchReach{c, g, h, g + h, improved};
-    }
-};
+// Writes the selection of the cell C at key index I into RECORD, before the
+// search closes it.
+template <SearchEstimate E>
+void noteTaken(SearchRecord& record, const Search& s, int i, Cell c, Cell seeker)
+{
+    int32_t h = estimate<E>(c, seeker);
+    int16_t f = s.selectKey[i];
+    int ties = 0;
+    for (int16_t key : s.selectKey)
+        ties += key == f ? 1 : 0;
+    // The first selection is the target's cell, which has no parent.
+    Cell parent = record.selections == 0 ? Cell{-1, -1} : s.parent[i];
+    SearchSelection& taken = record.selection[record.selections++];
+    taken = SearchSelection{c, f - h, h, f, parent, ties, 0, {}};
+}
+
+// Writes a neighbour the last selection opened or improved into RECORD.
+void noteReached(SearchRecord& record, Cell c, int32_t g, int32_t h, bool improved)
+{
+    SearchSelection& taken = record.selection[record.selections - 1];
+    taken.reached[taken.reachedCount++] = SearchReach{c, g, h, g + h, improved};
+}
 
 // The move rule, for the planner and the cheapest route alike: a step from
 // the cell at key index KC to its neighbour N is allowed when N's cell may be
@@ -319,7 +321,7 @@ void expand(Search& s, Cell c, int32_t g, Cell seeker, Record& record)
         int32_t key = g + n.stepCost + h;
         if (key >= s.selectKey[kn])
             continue;
-        record.reach(reached, key - h, h, s.selectKey[kn] != NOT_OPEN);
+        noteReached(record, reached, key - h, h, s.selectKey[kn] != NOT_OPEN);
         s.selectKey[kn] = static_cast<int16_t>(key);
         s.parent[kn] = c;
     }
@@ -356,7 +358,7 @@ int searchToSeeker(Search& s, Cell seeker, Cell target, Record& record)
         if (i < 0)
             return -1;
         Cell c{i / GRID_SIZE, i % GRID_SIZE};
-        record.take(s, i, c, seeker);
+        noteTaken<E>(record, s, i, c, seeker);
         if (c.x == seeker.x && c.z == seeker.z)
             return i;
         int32_t g = s.selectKey[i] - estimate<E>(c, seeker);
@@ -442,21 +444,9 @@ void recordSearch(Cell seeker, Cell target, SearchEstimate estimate, SearchRecor
 {
     record.selections = 0;
     switch (estimate) {
-    case ESTIMATE_NEVER_OVER: {
-        Recorder<ESTIMATE_NEVER_OVER> recorder{record};
-        planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, recorder);
-        break;
-    }
-    case ESTIMATE_NONE: {
-        Recorder<ESTIMATE_NONE> recorder{record};
-        planWith<ESTIMATE_NONE>(seeker, target, record.plan, recorder);
-        break;
-    }
-    default: {
-        Recorder<ESTIMATE_PROGRAM> recorder{record};
-        planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, recorder);
-        break;
-    }
+    case ESTIMATE_NEVER_OVER: planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, record); break;
+    case ESTIMATE_NONE: planWith<ESTIMATE_NONE>(seeker, target, record.plan, record); break;
+    default: planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, record); break;
     }
 }
 
