@@ -39,8 +39,8 @@ constexpr int START_COST = 0;
 constexpr int LAST_INDEX = GRID_SIZE - 1;
 
 // A cell outside the open set carries this key, above any real fCost: a route
-// has fewer than CELL_COUNT diagonal steps and the estimate tops out at the
-// grid's full Manhattan span.
+// has fewer than CELL_COUNT diagonal steps and each estimate tops out at its
+// value between opposite corners.
 constexpr int16_t NOT_OPEN = INT16_MAX;
 
 // Each estimate's largest value on the grid, reached at opposite corners.
