@@ -1,7 +1,8 @@
 // libFuzzer target for the world code's decoder: every input is a code as a
 // person might paste it. A code is either refused, leaving the world and the
 // lesson exactly as they were, or opened into a sound state whose own code
-// is the input itself, since each state has one spelling.
+// is the input itself, since each state has one spelling; going back then
+// returns the world the code was opened over, byte for byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,12 @@
 
 namespace {
 
-// The world every input is opened over: the clock's world of one second.
+// The world every input is opened over: the clock's world of one second,
+// built once, since planning it for each input would cost most of the run.
 constexpr time_t START_SECOND = 1065;
+
+World start;
+bool started;
 
 void fail(const char* why)
 {
@@ -37,10 +42,12 @@ bool sameStates(const WorldState& a, const WorldState& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    buildWorldAt(START_SECOND);
-    lessonRefresh(REFRESH_WORLD_STARTED);
-    World before;
-    memcpy(&before, &world, sizeof before);
+    if (!started) {
+        buildWorldAt(START_SECOND);
+        lessonRefresh(REFRESH_WORLD_STARTED);
+        memcpy(&start, &world, sizeof start);
+        started = true;
+    }
 
     lessonCodeClear();
     size_t put = 0;
@@ -57,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (decodeState(reinterpret_cast<const char*>(data), static_cast<int>(put), decoded) != result)
         fail("the decoder and the lesson disagree");
     if (result != CODE_OPENED) {
-        if (memcmp(&before, &world, sizeof before) != 0)
+        if (memcmp(&start, &world, sizeof start) != 0)
             fail("a refused code changed the world");
         if (lessonHistory(HISTORY_BACK) != 0)
             fail("a refused code became an action");
@@ -73,5 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int length = encodeState(decoded, again);
     if (static_cast<size_t>(length) != put || memcmp(again, data, put) != 0)
         fail("an opened code is not the one its state writes");
+    if (!lessonBack() || memcmp(&start, &world, sizeof start) != 0)
+        fail("back from an opened code is not the world it was opened over");
     return 0;
 }
