@@ -139,6 +139,8 @@ const Name NO_ROUTE[] = {
     {"targetShutIn", NO_ROUTE_TARGET_SHUT_IN},
     {"seekerShutIn", NO_ROUTE_SEEKER_SHUT_IN},
     {"cratesDivide", NO_ROUTE_CRATES_DIVIDE},
+};
+
 const Name EDITS[] = {
     {"placeCrate", EDIT_PLACE_CRATE},
     {"removeCrate", EDIT_REMOVE_CRATE},
