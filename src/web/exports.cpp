@@ -68,6 +68,8 @@ EMSCRIPTEN_KEEPALIVE int planWatchCell(int x, int z, int field)
 EMSCRIPTEN_KEEPALIVE int planShortestRouteCell(int index)
 {
     return shortestRouteCell(index);
+}
+
 // Edits, back and forward, and world codes: each that changes the world
 // replans too, so the page only reads everything again after it.
 

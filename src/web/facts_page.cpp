@@ -264,8 +264,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = argv[1];
-    std::string script = "// Written by page_facts from the headers of src/lesson, src/path and src/world; do not edit.\n"
-    std::string script = "// Written by page_facts from src/lesson and src/world/world.h; do not edit.\n"
+    std::string script = "// Written by page_facts from src/lesson, src/path and src/world; do not edit.\n"
                          "'use strict';\nwindow.fogseek = window.fogseek || {};\nwindow.fogseek.facts = " +
                          factsObject("Object.freeze(", ")") + ";\n";
     bool ok = writeFile(folder + "/facts.js", script) &&
