@@ -154,3 +154,9 @@ declare function _glutPostRedisplay(): void;
 // numbers only (its integers, floats and pointers), their dependencies, and
 // the objects they share.
 type EmscriptenLibrary = Record<string, ((...args: number[]) => unknown) | string[] | string | object>;
+
+// The browser's gzip unpacking, which this type checker's DOM library does
+// not know yet; start.js checks that it is there before it uses it.
+declare class DecompressionStream extends TransformStream<Uint8Array, Uint8Array> {
+  constructor(format: string);
+}

@@ -67,14 +67,18 @@
     fail(e.reason);
   });
 
-  // The bytes of a file that the one-file page carries inside itself, or null.
-  /** @param {string} name @returns {ArrayBuffer | null} */
+  // The bytes of a file that the one-file page carries inside itself,
+  // gzip-compressed, or null when it carries none.
+  /** @param {string} name @returns {Promise<ArrayBuffer> | null} */
   function carried(name) {
     const block = document.querySelector(`script[type="application/octet-stream"][data-file="${name}"]`);
     if (!block) return null;
+    if (typeof DecompressionStream !== 'function')
+      return Promise.reject(new Error('this browser cannot unpack the program that the page carries inside ' +
+        'itself. A browser from 2023 or later can; so can this one with the page on a web host.'));
     const text = atob(block.textContent || ''), bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    return bytes.buffer;
+    return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   }
 
   // A file of the page's folder; a page opened from disk may not fetch it.
@@ -93,7 +97,7 @@
   /** @param {string} name @returns {Promise<ArrayBuffer | null>} */
   function picture(name) {
     const bytes = carried(name);
-    if (bytes) return Promise.resolve(bytes);
+    if (bytes) return bytes.catch(() => null);
     return fetch(name)
       // The body is read even from a refusal, so that no request is left open.
       .then((r) => r.arrayBuffer().then((b) => (r.ok ? b : null)))
@@ -104,7 +108,7 @@
   /** @returns {Promise<ArrayBuffer>} */
   function code() {
     const bytes = carried(CODE);
-    if (bytes) return Promise.resolve(bytes);
+    if (bytes) return bytes;
     return fetchFile(CODE).then((r) => {
       if (!r.ok) throw new Error(`${CODE} could not be fetched: the host answered ${r.status}.`);
       return r.arrayBuffer();

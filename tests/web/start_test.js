@@ -6,6 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const {pathToFileURL} = require('url');
+const zlib = require('zlib');
 const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./setup');
@@ -29,7 +30,7 @@ const STEP_CHANGE_SHARE = 0.3;
 // Enough of the program's code to be read as WebAssembly, too little to compile.
 const BROKEN_CODE_BYTES = 1000;
 // What the one file carries in place of fetching it, as start.js reads it.
-const CARRIED = /<script type="application\/octet-stream" data-file="([\w.]+)">([^<]*)<\/script>/g;
+const CARRIED = /<script type="application\/octet-stream" data-file="([\w.]+)" data-encoding="gzip">([^<]*)<\/script>/g;
 const CARRIED_FILES = ['fogseek.wasm', 'ground.bmp', 'box.bmp'];
 // The failures, each with what the page must say: the heading and the rest.
 /** @type {{variant: string, heading: string, says: RegExp, codeNotLoaded?: boolean, fault?: string, afterStart?: string}[]} */
@@ -118,7 +119,7 @@ describe(`the page at its start, and its failures, in ${s.engine}`, () => {
     /** @type {Record<string, boolean>} */
     const carried = {};
     for (const [, name, base64] of html.matchAll(CARRIED))
-      carried[name] = Buffer.from(base64, 'base64').equals(fs.readFileSync(path.join(s.site, name)));
+      carried[name] = zlib.gunzipSync(Buffer.from(base64, 'base64')).equals(fs.readFileSync(path.join(s.site, name)));
     assert.deepEqual(carried, Object.fromEntries(CARRIED_FILES.map((name) => [name, true])));
   });
 
