@@ -2,7 +2,10 @@
 // across as plain numbers, and nothing decided here.
 #include <emscripten.h>
 
+#include "lesson/edit.h"
+#include "lesson/history.h"
 #include "lesson/lesson.h"
+#include "lesson/world_code.h"
 
 extern "C" {
 
@@ -25,6 +28,58 @@ EMSCRIPTEN_KEEPALIVE int planCell(int x, int z)
 EMSCRIPTEN_KEEPALIVE int planRouteCell(int index)
 {
     return lessonRouteCell(index);
+}
+
+// Edits, back and forward, and world codes: each that changes the world
+// replans too, so the page only reads everything again after it.
+
+// A facts.editResult value, -1 for an unknown kind.
+EMSCRIPTEN_KEEPALIVE int planEdit(int kind, int x, int z)
+{
+    return lessonEdit(kind, x, z);
+}
+
+// 1 when the state changed, else 0.
+EMSCRIPTEN_KEEPALIVE int planBack()
+{
+    return lessonBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int planForward()
+{
+    return lessonForward() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int planHistory(int which)
+{
+    return lessonHistory(which);
+}
+
+EMSCRIPTEN_KEEPALIVE int planCodeLength()
+{
+    return lessonCodeLength();
+}
+
+EMSCRIPTEN_KEEPALIVE int planCodeChar(int i)
+{
+    return lessonCodeChar(i);
+}
+
+EMSCRIPTEN_KEEPALIVE void planCodeClear()
+{
+    lessonCodeClear();
+}
+
+// 0 once the buffer is full, else 1.
+EMSCRIPTEN_KEEPALIVE int planCodePut(int charCode)
+{
+    return lessonCodePut(charCode) ? 1 : 0;
+}
+
+// A facts.codeResult value.
+EMSCRIPTEN_KEEPALIVE int planCodeOpen()
+{
+    return lessonCodeOpen();
 }
 
 }
