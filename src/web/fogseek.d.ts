@@ -13,6 +13,19 @@ interface FogseekFacts {
   readonly lastStep: Readonly<Record<string, number>>;
   readonly menu: Readonly<Record<string, number>>;
   readonly refresh: Readonly<Record<string, number>>;
+  readonly edit: Readonly<Record<string, number>>;
+  readonly editResult: Readonly<Record<string, number>>;
+  readonly history: Readonly<Record<string, number>>;
+  readonly codeResult: Readonly<Record<string, number>>;
+  readonly lessons: ReadonlyArray<FogseekLesson>;
+}
+
+// A ready-made lesson: its world as a world code, and what to watch in it.
+interface FogseekLesson {
+  readonly id: string;
+  readonly name: string;
+  readonly watch: string;
+  readonly code: string;
 }
 
 // The page's clock (clock.js), which the program's world clock reads.
@@ -64,6 +77,15 @@ interface FogseekProgram {
   _planNumber(field: number): number;
   _planCell(x: number, z: number): number;
   _planRouteCell(index: number): number;
+  _planEdit(kind: number, x: number, z: number): number;
+  _planBack(): number;
+  _planForward(): number;
+  _planHistory(which: number): number;
+  _planCodeLength(): number;
+  _planCodeChar(index: number): number;
+  _planCodeClear(): void;
+  _planCodePut(charCode: number): number;
+  _planCodeOpen(): number;
 }
 
 // The program's plan and what the seeker knows, as plain numbers: one per

@@ -1,9 +1,10 @@
 // The page around the program: the seeker's plan drawn as a map beside the
 // world, with the numbers a teacher talks about, read from the program's own
 // search after every change; buttons and keys that step and choose exactly
-// as a click and the menu do; and the address that shares the world. It
-// hears of the program's changes by subscribing to the GLUT layer
-// (fogseek.glut), and reads every number's meaning from fogseek.facts.
+// as a click and the menu do (the address that shares the world is
+// editor.js's). It hears of the program's changes by subscribing to the
+// GLUT layer (fogseek.glut), and reads every number's meaning from
+// fogseek.facts.
 // The page's other scripts reach the map, its cells and the numbers through
 // the one seam it offers them, fogseek.page.
 'use strict';
@@ -22,8 +23,6 @@
   };
   /** @param {string} id @returns {any} */
   const $ = (id) => document.getElementById(id);
-  /** @type {number | null} */
-  let shared = null;
 
   /**
    * @typedef {FogseekPlan} Plan
@@ -260,27 +259,17 @@
     for (const listener of showListeners) listener(s);
   }
 
-  function showShare() {
-    $('share-address').value = fogseek.clock.address(shared);
-  }
-
   // Every change the program makes reaches the page here, from its GLUT layer.
   /** @param {FogseekProgram} program @param {string} kind @param {number} value */
   function onProgramEvent(program, kind, value) {
     if (kind === 'start') {
-      shared = fogseek.clock.lastSecond();
       fogseek.clock.started();
       program._planRefresh(REFRESH.worldStarted);
       show(readPlan(program), '');
       for (const b of document.querySelectorAll('.controls button')) /** @type {HTMLButtonElement} */ (b).disabled = false;
-      showShare();
       return;
     }
-    const rebuilt = program._planRefresh(kind === 'menu' ? value : REFRESH.notAMenuChoice);
-    if (rebuilt) {
-      shared = fogseek.clock.lastSecond();
-      showShare();
-    }
+    program._planRefresh(kind === 'menu' ? value : REFRESH.notAMenuChoice);
     const s = readPlan(program);
     show(s, kind === 'menu' ? 'Menu entry chosen.' : s.lastStep === LAST_STEP.none ? 'No step.' :
       `Step ${s.stepsTaken}.`);
@@ -317,19 +306,6 @@
     const shown = $('show-map').checked;
     $('map-figure').hidden = !shown;
     if (shown) redrawMap();
-  });
-  $('share').addEventListener('click', () => {
-    showShare();
-    const field = $('share-address');
-    field.focus();
-    field.select();
-    if (navigator.clipboard) {
-      navigator.clipboard.writeText(field.value).then(() => {
-        $('share-note').textContent = 'The address is copied.';
-      }, () => {
-        $('share-note').textContent = 'Copy the address above to share it.';
-      });
-    }
   });
   if (fogseek.clock.refused)
     $('share-note').textContent = 'The address names no second this page can use, so the world comes ' +
