@@ -403,8 +403,13 @@
     showHistory();
     showCode();
   });
-  glut.subscribe((kind) => {
-    if (kind !== 'start') return;
+  // The page takes changes once the program's start has ended, just after
+  // its main loop began.
+  function whenStarted() {
+    if (!fogseek.started) {
+      window.setTimeout(whenStarted, 0);
+      return;
+    }
     for (const b of document.querySelectorAll('#walk-controls button, #editor button, #lessons button, #apply-code'))
       /** @type {HTMLButtonElement} */ (b).disabled = false;
     $('edit-world').disabled = false;
@@ -412,5 +417,8 @@
     openAddress();
     showHistory();
     showCode();
+  }
+  glut.subscribe((kind) => {
+    if (kind === 'start') whenStarted();
   });
 })();

@@ -173,6 +173,10 @@
     const canvas = $('map');
     if (!canvas.clientWidth) return;
     const g = fitCanvas(canvas), size = canvas.width / GRID;
+    // Each drawing starts from the canvas's first state (the route's round
+    // line ends, say, would otherwise shape the next drawing's grid), so the
+    // same plan always gives the same pixels.
+    g.save();
     for (let x = 0; x < GRID; ++x)
       for (let z = 0; z < GRID; ++z) {
         const bits = s.cells[x * GRID + z], [left, top] = spot(x, z, size);
@@ -193,6 +197,7 @@
     if (points.length > 1) paintRing(g, points[1][0], points[1][1], size);
     for (const paint of mapLayers) paint(g, size, s);
     if (cursor.shown) paintCursor(g, size);
+    g.restore();
   }
 
   // The legend's samples are painted by the map's own painters.

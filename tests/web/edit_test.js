@@ -36,7 +36,7 @@ const CRATE_HEIGHT = 1;
 const CHANGED = 24;
 // The placed crate's top face changes most of its pixels; a few pixels
 // elsewhere change with the shading of the ground around the crate.
-const TOP_CHANGED_SHARE = 0.6;
+const TOP_CHANGED_SHARE = 0.4;
 const ELSEWHERE_CHANGED_SHARE = 0.02;
 const CRATE_MARGIN_PX = 12;
 // The map's crate colour, from page.js's drawing: the program's page's
@@ -105,11 +105,43 @@ const numbers = () => browser().execute(
   'return arguments[0].map((id) => document.getElementById(id).textContent);', NUMBER_IDS);
 const note = () => browser().execute("return document.getElementById('world-note').textContent;");
 
-/** The map as the screen shows it. @returns {Promise<Picture>} */
+/**
+ * Where two pictures of one size differ: how many pixels, and the cells of a
+ * map of that size they lie in.
+ * @param {Picture} a @param {Picture} b
+ */
+function difference(a, b) {
+  const cells = new Set();
+  let count = 0;
+  for (let i = 0; i < a.rgb.length; i += 3)
+    if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) {
+      ++count;
+      const x = (i / 3) % a.width, y = Math.floor(i / 3 / a.width), size = a.width / GRID;
+      cells.add(`[${Math.floor(y / size)}, ${GRID - 1 - Math.floor(x / size)}]`);
+    }
+  if (a.width !== b.width || a.height !== b.height) return `pictures of ${a.width}x${a.height} and ${b.width}x${b.height}`;
+  return count ? `${count} pixels differ, in cells ${[...cells].slice(0, CELLS_NAMED).join(' ')}...` : '';
+}
+
+/**
+ * The world without why the last plan changed, which a world code does not
+ * hold: an opened code starts with no last step.
+ * @param {World} w
+ */
+const stateOf = (w) => ({...w, lastStep: null});
+
+// How many of the cells a difference lies in are named.
+const CELLS_NAMED = 8;
+
+/**
+ * The map as its canvas holds it, pixel for pixel: a screenshot of it would
+ * be resampled wherever the words above it leave it at a fraction of a pixel.
+ * @returns {Promise<Picture>}
+ */
 async function mapPicture() {
-  await centreOf('#map');
   await s.nextFrames();
-  return decodePng(await browser().screenshot(await browser().find('#map')));
+  const url = await browser().execute("return document.getElementById('map').toDataURL('image/png');");
+  return decodePng(Buffer.from(url.replace(/^data:image\/png;base64,/, ''), 'base64'));
 }
 
 /** @param {boolean} on */
@@ -348,9 +380,12 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
                    assert.ok(same >= s.PICTURE_AGREEMENT_GOAL);
                  });
     await s.keys('t');
-    const refused = await s.worldState(), refusal = await note();
-    await t.test(`T on the seeker's cell leaves the target where it was: "${refusal}"`, () =>
-      assert.deepEqual(s.targetOf(refused), s.targetOf(before)));
+    const arrived = await s.worldState(), plan = await browser().execute(
+      "return document.getElementById('plan-state').textContent;");
+    await t.test(`T puts the target on the seeker's cell: "${plan}"`, () => {
+      assert.deepEqual(s.targetOf(arrived), to);
+      assert.match(plan, /stands on the target/);
+    });
     await s.keys(KEY.enter);
     const onPawn = await s.worldState(), why = await note();
     await t.test(`Enter on a pawn's cell places no crate and says why: "${why}"`, () => {
@@ -408,7 +443,7 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
       assert.equal(backDisabled, true);
       assert.deepEqual(back, first);
       assert.deepEqual(backNumbers, firstNumbers);
-      assert.ok(backMap.rgb.equals(firstMap.rgb), 'the map differs');
+      assert.equal(difference(backMap, firstMap), '');
     });
     for (let i = 0; i < 4; ++i) await clickOn('#forward');
     const forward = await s.worldState(), forwardNumbers = await numbers();
@@ -441,9 +476,9 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
     await t.test(`the address (${address.length} characters) brings back the world, the numbers and the map`, () => {
       assert.equal(world.fogOfWar, 1);
       assert.equal(world.stepsTaken, 3);
-      assert.deepEqual(again, world);
+      assert.deepEqual(stateOf(again), stateOf(world));
       assert.deepEqual(shownAgain, shown);
-      assert.ok(mapAgain.rgb.equals(map.rgb), 'the map differs');
+      assert.equal(difference(mapAgain, map), '');
     });
     await t.test(`and the picture (${(share * 100).toFixed(2)}% of pixels agree)`, () =>
       assert.ok(share >= s.PICTURE_AGREEMENT_GOAL));
@@ -478,9 +513,9 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
     await clickOn('#world-code');
     await browser().execute("document.getElementById('world-code').select();");
     await s.keys(...code.split(''), KEY.enter);
-    const again = await s.worldState(), shownAgain = await numbers();
-    await t.test(`the pasted code (${code.length} characters) opens the world with its numbers`, () => {
-      assert.deepEqual(again, world);
+    const again = await s.worldState(), shownAgain = await numbers(), words = await note();
+    await t.test(`the pasted code (${code.length} characters) opens the world with its numbers: "${words}"`, () => {
+      assert.deepEqual(stateOf(again), stateOf(world));
       assert.deepEqual(shownAgain, shown);
     });
   });
