@@ -11,72 +11,76 @@
 
 namespace {
 
-bool offGrid(int x, int z)
+bool offGrid(Cell c)
 {
-    return x < 0 || x >= GRID_SIZE || z < 0 || z >= GRID_SIZE;
+    return c.x < 0 || c.x >= GRID_SIZE || c.z < 0 || c.z >= GRID_SIZE;
 }
 
-bool onPawn(int x, int z)
+bool sameCell(Cell a, Cell b)
 {
-    return (world.seeker.x == x && world.seeker.z == z) || (world.target.x == x && world.target.z == z);
+    return a.x == b.x && a.z == b.z;
 }
 
-EditResult placeCrate(int x, int z)
+bool onPawn(Cell c)
 {
-    if (offGrid(x, z))
+    return sameCell(c, world.seeker) || sameCell(c, world.target);
+}
+
+EditResult placeCrate(Cell at)
+{
+    if (offGrid(at))
         return EDIT_OFF_GRID;
-    if (onPawn(x, z))
+    if (onPawn(at))
         return EDIT_ON_PAWN;
-    if (!world.walkable[x][z])
+    if (!world.walkable[at.x][at.z])
         return EDIT_UNCHANGED;
-    world.walkable[x][z] = false;
+    world.walkable[at.x][at.z] = false;
     return EDIT_DONE;
 }
 
-EditResult removeCrate(int x, int z)
+EditResult removeCrate(Cell at)
 {
-    if (offGrid(x, z))
+    if (offGrid(at))
         return EDIT_OFF_GRID;
-    if (world.walkable[x][z])
+    if (world.walkable[at.x][at.z])
         return EDIT_UNCHANGED;
-    world.walkable[x][z] = true;
+    world.walkable[at.x][at.z] = true;
     return EDIT_DONE;
 }
 
 // Where PAWN may go: onto an open cell other than its own.
-EditResult checkPawnMove(Cell pawn, int x, int z)
+EditResult checkPawnMove(Cell pawn, Cell to)
 {
-    if (offGrid(x, z))
+    if (offGrid(to))
         return EDIT_OFF_GRID;
-    if (!world.walkable[x][z])
+    if (!world.walkable[to.x][to.z])
         return EDIT_ON_CRATE;
-    if (pawn.x == x && pawn.z == z)
+    if (sameCell(pawn, to))
         return EDIT_UNCHANGED;
     return EDIT_DONE;
 }
 
-EditResult moveSeeker(int x, int z)
+EditResult moveSeeker(Cell to)
 {
-    EditResult result = checkPawnMove(world.seeker, x, z);
+    EditResult result = checkPawnMove(world.seeker, to);
     if (result != EDIT_DONE)
         return result;
-    world.seeker = Cell{x, z};
+    world.seeker = to;
     revealAround(world.seeker);
     return EDIT_DONE;
 }
 
-EditResult moveTarget(int x, int z)
+EditResult moveTarget(Cell to)
 {
-    EditResult result = checkPawnMove(world.target, x, z);
+    EditResult result = checkPawnMove(world.target, to);
     if (result == EDIT_DONE)
-        world.target = Cell{x, z};
+        world.target = to;
     return result;
 }
 
-EditResult clearCrates(int x, int z)
+EditResult clearCrates(Cell ignored)
 {
-    (void)x;
-    (void)z;
+    (void)ignored;
     EditResult result = EDIT_UNCHANGED;
     for (auto& column : world.walkable)
         for (bool& open : column)
@@ -87,10 +91,9 @@ EditResult clearCrates(int x, int z)
     return result;
 }
 
-EditResult coverFog(int x, int z)
+EditResult coverFog(Cell ignored)
 {
-    (void)x;
-    (void)z;
+    (void)ignored;
     bool before[GRID_SIZE][GRID_SIZE];
     memcpy(before, world.fogged, sizeof before);
     for (auto& column : world.fogged)
@@ -100,7 +103,7 @@ EditResult coverFog(int x, int z)
     return memcmp(before, world.fogged, sizeof before) == 0 ? EDIT_UNCHANGED : EDIT_DONE;
 }
 
-using Edit = EditResult (*)(int x, int z);
+using Edit = EditResult (*)(Cell at);
 
 const Edit EDITS[] = {placeCrate, removeCrate, moveSeeker, moveTarget, clearCrates, coverFog};
 static_assert(sizeof EDITS / sizeof EDITS[0] == EDIT_KIND_COUNT, "every edit kind has its function");
@@ -111,7 +114,7 @@ int lessonEdit(int kind, int x, int z)
 {
     if (kind < 0 || kind >= EDIT_KIND_COUNT)
         return -1;
-    EditResult result = EDITS[kind](x, z);
+    EditResult result = EDITS[kind](Cell{x, z});
     if (result != EDIT_DONE)
         return result;
     // An edit is not a step: the counts stay and the last step is none.

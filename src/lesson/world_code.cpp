@@ -231,8 +231,7 @@ CodeResult decodeState(const char* code, int length, WorldState& state)
         return CODE_DAMAGED;
     if (takeByte(b) != CODE_VERSION)
         return CODE_MALFORMED;
-    WorldState read;
-    memset(&read, 0, sizeof read);
+    WorldState read{};
     if (!readFields(b, read))
         return CODE_MALFORMED;
     if (!stateSound(read))
@@ -272,7 +271,7 @@ bool lessonCodePut(int charCode)
 
 int lessonCodeOpen()
 {
-    WorldState state;
+    WorldState state{};
     CodeResult result = decodeState(buffer, bufferLength, state);
     if (result != CODE_OPENED)
         return result;

@@ -2,8 +2,6 @@
 // rules every such state keeps.
 #include "lesson/world_state.h"
 
-#include <cstring>
-
 #include "lesson/lesson.h"
 #include "path/path.h"
 
@@ -52,8 +50,7 @@ void setCellBit(uint8_t (&bits)[CELL_BITS_BYTES], int x, int z, bool on)
 
 WorldState captureState()
 {
-    WorldState state;
-    memset(&state, 0, sizeof state);
+    WorldState state{};
     state.seeker = world.seeker;
     state.target = world.target;
     state.fogOfWar = world.fogOfWar;
