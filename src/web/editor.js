@@ -350,7 +350,9 @@
       });
     }
   });
-  $('code-form').addEventListener('submit', (/** @type {Event} */ e) => {
+  $('apply-code').addEventListener('click', applyCode);
+  $('world-code').addEventListener('keydown', (/** @type {KeyboardEvent} */ e) => {
+    if (e.key !== 'Enter') return;
     e.preventDefault();
     applyCode();
   });
@@ -418,7 +420,10 @@
     showHistory();
     showCode();
   }
-  glut.subscribe((kind) => {
+  // The page opened from disk holds the program inside itself, which may
+  // start while the page's later scripts still load: this one among them.
+  if (fogseek.started) whenStarted();
+  else glut.subscribe((kind) => {
     if (kind === 'start') whenStarted();
   });
 })();

@@ -512,7 +512,8 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
       assert.notDeepEqual(await s.worldState(), world));
     await clickOn('#world-code');
     await browser().execute("document.getElementById('world-code').select();");
-    await s.keys(...code.split(''), KEY.enter);
+    await s.keys(...code.split(''));
+    await s.keys(KEY.enter);
     const again = await s.worldState(), shownAgain = await numbers(), words = await note();
     await t.test(`the pasted code (${code.length} characters) opens the world with its numbers: "${words}"`, () => {
       assert.deepEqual(stateOf(again), stateOf(world));
