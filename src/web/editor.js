@@ -30,9 +30,12 @@
   /** @param {number} x @param {number} z */
   const where = (x, z) => `(${x}, ${z})`;
 
+  // WORDS beside the world, and the numbers and the map read anew; screen
+  // readers hear the words with the plan's sentence.
   /** @param {string} words */
   function say(words) {
     $('world-note').textContent = words;
+    page.refresh(words);
   }
 
   // ---- Editing on the map ----
@@ -68,7 +71,6 @@
     const hidden = kind === EDIT.placeCrate && s.fogOfWar && (s.cells[x * GRID + z] & CELL.fogged);
     const words = DONE[kind](x, z) + (hidden ? IN_FOG : '');
     say(words);
-    page.refresh(words);
   }
 
   const editing = () => Boolean($('edit-world').checked);
@@ -227,7 +229,6 @@
     const end = playStop(s) || (s.lastStep === LAST_STEP.none ? 'The last step moved nothing.' : '');
     if (end) {
       pause(`Play stopped. ${end}`);
-      page.refresh(`Play stopped. ${end}`);
     } else {
       playTimer = window.setTimeout(playStep, stepGap());
     }
@@ -261,7 +262,6 @@
     if (!(back ? program._planBack() : program._planForward())) return;
     const words = back ? 'Back one action.' : 'Forward one action.';
     say(words);
-    page.refresh(words);
   }
 
   function showHistory() {
@@ -327,7 +327,6 @@
     if (result === 'opened') {
       written = '';
       say('The world code is opened: this is its world.');
-      page.refresh('The world code is opened.');
     } else {
       say(`${CODE_REFUSED[result]} The world is as it was.`);
     }
@@ -365,7 +364,6 @@
     const result = openCode(location.hash.slice(WORLD_ADDRESS.length));
     if (result === 'opened') {
       say('This is the world the address holds.');
-      page.refresh('The world of the address is opened.');
     } else {
       say(`The address does not hold a world this page can open. ${CODE_REFUSED[result]} ` +
         'This is the world the clock built instead.');
@@ -383,7 +381,6 @@
     }
     const words = `Lesson opened: ${lesson.name}. ${lesson.watch}`;
     say(words);
-    page.refresh(words);
     $('window').scrollIntoView({block: 'nearest'});
     $('step').focus({preventScroll: true});
   }
