@@ -144,6 +144,17 @@ async function mapPicture() {
   return decodePng(Buffer.from(url.replace(/^data:image\/png;base64,/, ''), 'base64'));
 }
 
+/**
+ * The view as a person sees it, with the element SELECTOR in it, kept as
+ * FILE in the output folder for the record.
+ * @param {string} selector @param {string} file
+ */
+async function viewShot(selector, file) {
+  await centreOf(selector);
+  await s.nextFrames();
+  fs.writeFileSync(path.join(s.out, file), await browser().viewShot());
+}
+
 /** @param {boolean} on */
 async function setEditing(on) {
   if (await browser().execute("return document.getElementById('edit-world').checked;") !== on)
@@ -340,6 +351,7 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
       const near = (/** @type {number[]} */ c) => c.every((v, k) => Math.abs(v - MAP_CRATE_RGB[k]) <= MAP_COLOUR_TOLERANCE);
       assert.ok(!near(colourBefore) && near(colourAfter), `${colourBefore} then ${colourAfter}`);
     });
+    await viewShot('#map', 'edit-page.png');
     await clickCell(cell);
     await t.test('a click on the crate takes it away again', async () => assert.ok(isOpen(await s.worldState(), cell)));
   });
@@ -472,6 +484,7 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
     await s.openPage(variant, file + url.search + url.hash);
     const again = await s.worldState(), shownAgain = await numbers(), mapAgain = await mapPicture();
     const pictureAgain = await s.canvasPicture('edit-shared-opened.png');
+    await viewShot('#map', 'edit-shared-page.png');
     const share = agreement(picture, pictureAgain, pawnCircles(world, picture), s.PICTURE_TOLERANCE);
     await t.test(`the address (${address.length} characters) brings back the world, the numbers and the map`, () => {
       assert.equal(world.fogOfWar, 1);
@@ -617,7 +630,7 @@ describe(`editing, playing and sharing in ${s.engine}`, () => {
       await clickOn(`[data-lesson="${id}"] button`);
       const opened = await s.worldState(), words = await note();
       await t.test(`"${lesson ? lesson.name : id}" opens: "${words}"`, () => assert.match(words, /^Lesson opened/));
-      if (id === 'wall-in-fog') await s.canvasPicture('edit-lesson.png');
+      if (id === 'wall-in-fog') await viewShot('#map', 'edit-lesson-page.png');
       await CLAIMS[id](t, opened);
     }
   });
