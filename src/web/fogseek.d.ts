@@ -13,6 +13,14 @@ interface FogseekFacts {
   readonly lastStep: Readonly<Record<string, number>>;
   readonly menu: Readonly<Record<string, number>>;
   readonly refresh: Readonly<Record<string, number>>;
+  // The searches' read-outs.
+  readonly estimate: Readonly<Record<string, number>>;
+  readonly search: Readonly<Record<string, number>>;
+  readonly selection: Readonly<Record<string, number>>;
+  readonly reached: Readonly<Record<string, number>>;
+  readonly watch: Readonly<Record<string, number>>;
+  readonly watchState: Readonly<Record<string, number>>;
+  readonly noRoute: Readonly<Record<string, number>>;
 }
 
 // The page's clock (clock.js), which the program's world clock reads.
@@ -64,6 +72,53 @@ interface FogseekProgram {
   _planNumber(field: number): number;
   _planCell(x: number, z: number): number;
   _planRouteCell(index: number): number;
+  // The searches of the last refresh, one per facts.estimate; -1 for any
+  // argument out of range.
+  _planSearchNumber(estimate: number, field: number): number;
+  _planSearchRouteCell(estimate: number, index: number): number;
+  _planSelection(estimate: number, index: number, field: number): number;
+  _planSelectionReached(estimate: number, index: number, k: number, field: number): number;
+  _planWatch(estimate: number, position: number): number;
+  _planWatchCell(x: number, z: number, field: number): number;
+  _planShortestRouteCell(index: number): number;
+}
+
+// The program's plan and what the seeker knows, as plain numbers: one per
+// field of fogseek.facts.field, under the field's name, and the cells (x * grid
+// + z) and the route's cells.
+type FogseekPlan = Record<string, number> & {cells: number[], route: number[]};
+
+// Paints over the map, after its cells, route and pawns; SIZE is a cell's side
+// in the canvas's pixels.
+type FogseekMapLayer = (g: CanvasRenderingContext2D, size: number, plan: FogseekPlan) => void;
+
+// A map cell met by pointer or keyboard: 'point', 'press', 'drag', 'release',
+// 'cursor' or 'choose' (page.js says when each comes).
+type FogseekCellListener = (kind: string, x: number, z: number) => void;
+
+// What page.js offers the page's other scripts: the numbers, the map and its cells.
+interface FogseekPage {
+  read(): FogseekPlan;
+  refresh(announce: string): void;
+  redrawMap(): void;
+  onShow(listener: (plan: FogseekPlan) => void): void;
+  addMapLayer(paint: FogseekMapLayer): void;
+  onCell(listener: FogseekCellListener): void;
+  // A cell's top left corner on a map of cells SIZE wide, as [left, top].
+  spot(x: number, z: number, size: number): [number, number];
+  // The cell under a point of the window, as [x, z], or null off the map.
+  cellAt(clientX: number, clientY: number): [number, number] | null;
+  // The keyboard cursor's cell while the map has the focus, else null.
+  cursor(): [number, number] | null;
+  paint: {
+    cell(g: CanvasRenderingContext2D, left: number, top: number, size: number, kind: string, closed: boolean): void;
+    pawn(g: CanvasRenderingContext2D, left: number, top: number, size: number, which: string): void;
+    route(g: CanvasRenderingContext2D, points: number[][], size: number): void;
+    ring(g: CanvasRenderingContext2D, x: number, y: number, size: number): void;
+    line(g: CanvasRenderingContext2D, colour: string, x0: number, y0: number, x1: number, y1: number): void;
+    dot(g: CanvasRenderingContext2D, colour: string, x: number, y: number, r: number): void;
+  };
+  colour: Readonly<Record<string, string>>;
 }
 
 interface Fogseek {
@@ -74,6 +129,8 @@ interface Fogseek {
   // Set once start.js has made the program: absent on a page that could not.
   program?: FogseekProgram;
   glut?: FogseekGlut;
+  // Set by page.js for the page's other scripts.
+  page?: FogseekPage;
 }
 
 interface Window {

@@ -4,6 +4,8 @@
 // as a click and the menu do; and the address that shares the world. It
 // hears of the program's changes by subscribing to the GLUT layer
 // (fogseek.glut), and reads every number's meaning from fogseek.facts.
+// The page's other scripts reach the map, its cells and the numbers through
+// the one seam it offers them, fogseek.page.
 'use strict';
 
 (() => {
@@ -16,6 +18,7 @@
     floor: '#f4f0e6', crate: '#8b5a2b', crateMark: '#f2d6a8', fog: '#80858f', fogLine: '#b3b7bf',
     hidden: 'rgba(139, 90, 43, 0.5)', closed: 'rgba(40, 120, 255, 0.3)', closedDot: '#1d4fa8',
     route: '#f2a100', routeEdge: '#3a2a00', seeker: '#1f5fd6', target: '#d62020', grid: 'rgba(0, 0, 0, 0.18)',
+    cursor: '#ffcc33',
   };
   /** @param {string} id @returns {any} */
   const $ = (id) => document.getElementById(id);
@@ -23,10 +26,7 @@
   let shared = null;
 
   /**
-   * The program's plan and what the seeker knows, as plain numbers: one per
-   * field of fogseek.facts.field, under the field's name, and the cells and
-   * the route's cells.
-   * @typedef {Record<string, number> & {cells: number[], route: number[]}} Plan
+   * @typedef {FogseekPlan} Plan
    * @param {FogseekProgram} program @returns {Plan}
    */
   function readPlan(program) {
@@ -152,6 +152,23 @@
     return /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
   }
 
+  /** @type {FogseekMapLayer[]} */
+  const mapLayers = [];
+  /** @type {FogseekCellListener[]} */
+  const cellListeners = [];
+  /** @type {Array<(plan: Plan) => void>} */
+  const showListeners = [];
+  // The map's keyboard cursor, shown while the map has the focus.
+  const cursor = {x: 0, z: 0, shown: false};
+
+  /** @param {CanvasRenderingContext2D} g @param {number} size */
+  function paintCursor(g, size) {
+    const [left, top] = spot(cursor.x, cursor.z, size);
+    g.lineWidth = Math.max(2, size / 8);
+    g.strokeStyle = COLOUR.cursor;
+    g.strokeRect(left + g.lineWidth / 2, top + g.lineWidth / 2, size - g.lineWidth, size - g.lineWidth);
+  }
+
   /** @param {Plan} s */
   function drawMap(s) {
     const canvas = $('map');
@@ -175,6 +192,8 @@
     paintPawn(g, ...spot(s.targetX, s.targetZ, size), size, 'T');
     paintPawn(g, ...spot(s.seekerX, s.seekerZ, size), size, 'S');
     if (points.length > 1) paintRing(g, points[1][0], points[1][1], size);
+    for (const paint of mapLayers) paint(g, size, s);
+    if (cursor.shown) paintCursor(g, size);
   }
 
   // The legend's samples are painted by the map's own painters.
@@ -238,6 +257,7 @@
     if (announce) {
       $('announce').textContent = `${announce} ${plan} ${why} Steps taken ${s.stepsTaken}, replans ${s.replans}.`;
     }
+    for (const listener of showListeners) listener(s);
   }
 
   function showShare() {
@@ -283,7 +303,7 @@
   document.addEventListener('keydown', (e) => {
     if (!STEP_KEYS.has(e.key) || e.altKey || e.ctrlKey || e.metaKey || e.defaultPrevented) return;
     const target = /** @type {Element} */ (e.target);
-    if (target.closest && target.closest('button, input, a, select, textarea, [role=menu]')) return;
+    if (target.closest && target.closest('button, input, a, select, textarea, [role=menu], #map')) return;
     e.preventDefault();
     step();
   });
@@ -315,5 +335,105 @@
     $('share-note').textContent = 'The address names no second this page can use, so the world comes ' +
       'from the clock. A second is a whole number, as in #second=1765000000.';
   window.addEventListener('resize', redrawMap);
+
+  // The map's cells by pointer and keyboard, for whichever script listens:
+  // 'point' as a mouse or pen moves over a cell, 'press' as a button or
+  // finger goes down on one, 'drag' as a pressed pointer enters another,
+  // 'release' as it lifts, 'cursor' as the arrows move the keyboard cursor,
+  // and 'choose' for Enter or Space on the cursor's cell.
+  /** @param {string} kind @param {number} x @param {number} z */
+  function tellCell(kind, x, z) {
+    for (const listener of cellListeners) listener(kind, x, z);
+  }
+
+  /** @param {number} clientX @param {number} clientY @returns {[number, number] | null} */
+  function cellAt(clientX, clientY) {
+    const box = $('map').getBoundingClientRect();
+    if (!box.width || !box.height) return null;
+    const column = Math.floor((clientX - box.left) / box.width * GRID);
+    const row = Math.floor((clientY - box.top) / box.height * GRID);
+    if (column < 0 || column >= GRID || row < 0 || row >= GRID) return null;
+    return [row, GRID - 1 - column];
+  }
+
+  // The pressed pointer and the cell it last reported, while one is down.
+  /** @type {{pointer: number, cell: string} | null} */
+  let pressed = null;
+  const map = $('map');
+  map.addEventListener('pointerdown', (/** @type {PointerEvent} */ e) => {
+    const cell = cellAt(e.clientX, e.clientY);
+    if (!cell || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    e.preventDefault();
+    map.setPointerCapture(e.pointerId);
+    pressed = {pointer: e.pointerId, cell: String(cell)};
+    tellCell('press', ...cell);
+  });
+  map.addEventListener('pointermove', (/** @type {PointerEvent} */ e) => {
+    const cell = cellAt(e.clientX, e.clientY);
+    if (!cell) return;
+    if (pressed && pressed.pointer === e.pointerId) {
+      if (pressed.cell === String(cell)) return;
+      pressed.cell = String(cell);
+      tellCell('drag', ...cell);
+    } else if (!pressed) {
+      tellCell('point', ...cell);
+    }
+  });
+  for (const kind of ['pointerup', 'pointercancel']) {
+    map.addEventListener(kind, (/** @type {PointerEvent} */ e) => {
+      if (!pressed || pressed.pointer !== e.pointerId) return;
+      pressed = null;
+      const cell = cellAt(e.clientX, e.clientY);
+      if (cell) tellCell('release', ...cell);
+    });
+  }
+  // Up on the map is low x, as the camera faces the world; right is low z.
+  /** @type {Record<string, [number, number]>} */
+  const CURSOR_MOVES = {ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, 1], ArrowRight: [0, -1]};
+  map.addEventListener('keydown', (/** @type {KeyboardEvent} */ e) => {
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    const move = CURSOR_MOVES[e.key];
+    if (move) {
+      e.preventDefault();
+      cursor.x = Math.min(GRID - 1, Math.max(0, cursor.x + move[0]));
+      cursor.z = Math.min(GRID - 1, Math.max(0, cursor.z + move[1]));
+      redrawMap();
+      tellCell('cursor', cursor.x, cursor.z);
+    } else if (e.key === 'Enter' || e.key === ' ') {
+      e.preventDefault();
+      tellCell('choose', cursor.x, cursor.z);
+    }
+  });
+  map.addEventListener('focus', () => {
+    if (!cursor.shown && program && fogseek.started) {
+      cursor.x = program._planNumber(FIELD.seekerX);
+      cursor.z = program._planNumber(FIELD.seekerZ);
+    }
+    cursor.shown = true;
+    redrawMap();
+    tellCell('cursor', cursor.x, cursor.z);
+  });
+  map.addEventListener('blur', () => {
+    cursor.shown = false;
+    redrawMap();
+  });
+
+  fogseek.page = {
+    read: () => readPlan(/** @type {FogseekProgram} */ (program)),
+    // After a change the page's own scripts made through the program's
+    // exports: the numbers and the map anew, said to screen readers too.
+    refresh: (announce) => {
+      if (program && fogseek.started) show(readPlan(program), announce);
+    },
+    redrawMap,
+    onShow: (listener) => { showListeners.push(listener); },
+    addMapLayer: (paint) => { mapLayers.push(paint); },
+    onCell: (listener) => { cellListeners.push(listener); },
+    spot,
+    cellAt,
+    cursor: () => (cursor.shown ? [cursor.x, cursor.z] : null),
+    paint: {cell: paintCell, pawn: paintPawn, route: paintRoute, ring: paintRing, line, dot},
+    colour: COLOUR,
+  };
   drawLegend();
 })();

@@ -11,6 +11,8 @@
 #        run.sh ENGINE WORK
 #          the page's tests in ENGINE (chromium, webkit, gecko), held to
 #          WORK/reference/; its pictures and browser profiles in WORK/ENGINE/
+#          FOGSEEK_PAGE_AREAS, a glob over the areas' names (default *),
+#          runs fewer, e.g. FOGSEEK_PAGE_AREAS=walk for walk_test.js
 # The desktop program, WebKitGTK and Firefox draw on the X server in
 # DISPLAY; headless Chromium needs none.
 set -euo pipefail
@@ -60,7 +62,10 @@ rm -rf "$out"
 mkdir -p "$out"
 export FOGSEEK_PAGE_ENGINE="$mode" FOGSEEK_PAGE_SITE="$site" FOGSEEK_PAGE_REFERENCE="$work/reference" \
     FOGSEEK_PAGE_OUT="$out"
-areas=("$here"/*_test.js)
+# The areas are a glob on purpose, so that a pattern picks several.
+# shellcheck disable=SC2206
+areas=("$here"/${FOGSEEK_PAGE_AREAS:-*}_test.js)
+[ -e "${areas[0]}" ] || usage_error "no page test area matches ${FOGSEEK_PAGE_AREAS:-*}"
 runner=(node --test)
 started=$SECONDS
 status=0
