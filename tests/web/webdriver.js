@@ -50,6 +50,8 @@ const {cropPng} = require('./pictures');
  * @property {(element: Element) => Promise<Buffer>} screenshot
  * @property {() => Promise<Buffer>} viewShot the whole view, as PNG
  * @property {(view: View | null) => Promise<boolean>} setView
+ * @property {(hidden: boolean) => Promise<unknown>} setHidden hides the page as a person does, its window
+ *   minimised or another tab in front of it, and shows it again
  * @property {() => Promise<LogEntry[]>} log the browser's log since the last call: console messages, uncaught
  *   errors, and in Chromium the network's own notes
  * @property {() => Promise<void>} quit
@@ -426,6 +428,9 @@ async function startClassic(engine, profile, pixelRatio) {
                                                               {script: DRAIN_PAGE_LOG, args: []}).catch(() => []));
   /** @param {Source[]} sources */
   const actions = (sources) => call('POST', '/actions', {actions: sources});
+  // The window's size before it was minimised, to give it back.
+  /** @type {Rect | null} */
+  let shownRect = null;
   /** @type {ClassicBrowser} */
   const browser = {
     engine,
@@ -461,6 +466,15 @@ async function startClassic(engine, profile, pixelRatio) {
       if (!setup.pageLog) return call('POST', '/se/log', {type: 'browser'});
       await drainPage();
       return earlierLog.splice(0);
+    },
+    async setHidden(hidden) {
+      if (hidden) {
+        shownRect = await call('GET', '/window/rect');
+        await call('POST', '/window/minimize', {});
+      } else if (shownRect) {
+        await call('POST', '/window/rect', {width: shownRect.width, height: shownRect.height});
+        shownRect = null;
+      }
     },
     // Each driver's own, set by its preparation.
     setView: () => Promise.reject(new Error(`${setup.name}: no view set up`)),
