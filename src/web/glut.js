@@ -1,7 +1,8 @@
 // The GLUT calls the program makes, over the page's canvas: the window is the
 // canvas, drawn at the screen's density; frames follow the browser's
-// animation frames, asked for only while someone can see the canvas; mouse, pen, touch and wheel notches arrive as GLUT's
-// presses and releases; and the pop-up menu is made of the page's own
+// animation frames, asked for only while someone can see the canvas; mouse,
+// pen, touch and wheel notches arrive as GLUT's presses and releases; and
+// the pop-up menu is made of the page's own
 // elements. It knows nothing of the page around the canvas: it offers the
 // program's module one small interface, glut (see `face` below), through
 // which anyone may hear of the program's changes, and step and choose as a
@@ -185,6 +186,7 @@ const FixedGLUT = {
     return true;
   },
 
+  // The canvas came into the view or left it.
   /** @param {IntersectionObserverEntry[]} entries */
   onSight: function(entries) {
     FixedGLUT.inView = entries[entries.length - 1].isIntersecting;
