@@ -2,11 +2,10 @@
 // canvas, drawn at the screen's density; frames follow the browser's
 // animation frames, asked for only while someone can see the canvas; mouse,
 // pen, touch and wheel notches arrive as GLUT's presses and releases; and
-// the pop-up menu is made of the page's own
-// elements. It knows nothing of the page around the canvas: it offers the
-// program's module one small interface, glut (see `face` below), through
-// which anyone may hear of the program's changes, and step and choose as a
-// person does. An Emscripten JavaScript library: its objects live inside the
+// the pop-up menu is made of the page's own elements. It knows nothing of
+// the page around the canvas: it offers the program's module one small
+// interface, glut (see `face` below), through which anyone may hear of the
+// program's changes, and step and choose as a person does. An Emscripten JavaScript library: its objects live inside the
 // program's module, and functions stand in it as text, so they are written
 // as function expressions.
 'use strict';
