@@ -60,6 +60,10 @@ const LOAD_LIMIT_MS = 60000;
 const POLL_MS = 20;
 const WARM_UP_MS = 2000;
 const MEASURE_MS = 5000;
+// Once the canvas has left the view, WebKitGTK works for some seconds more
+// (measured: a second of processor time spread over the 5 s after the
+// scroll, then 0.03 s a second), so the page's steady cost is measured after this.
+const OUT_OF_VIEW_SETTLE_MS = 7000;
 const FIRST_FRAME_RUNS = 9;
 const WEIGHT_GOAL_BYTES = 200000;
 const LARGEST_PICTURE_SIDE = 4096;
@@ -329,7 +333,7 @@ async function measure(engine, work, origin, pages) {
       const r = document.getElementById('window').getBoundingClientRect();
       return r.bottom <= 0 || r.top >= innerHeight;`);
     if (!scrolledAway) throw new Error("the page is too short in this view to scroll its canvas out of it");
-    await sleep(WARM_UP_MS);
+    await sleep(OUT_OF_VIEW_SETTLE_MS);
     const beforeOut = await frameCounts(browser);
     const outCpu = await cpuPerSecond(browser);
     const drawnOut = (await frameCounts(browser)).drawn - beforeOut.drawn;
