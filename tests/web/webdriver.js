@@ -74,10 +74,13 @@ const MINIBROWSER = /^webkit2?gtk-[\d.]+$/;
 // WebGL on the processor, and no network beyond the page's own server.
 // chromedriver speaks to Chromium over a pipe: over TCP it would look up
 // "localhost", which a bare root without /etc/hosts cannot resolve.
+// A scroll by key lands at once: headless Chromium moves a smooth scroll on
+// only as it makes frames, which a page that draws nothing asks for none of
+// (measured: Home took 1.6 s, and over 10 s on a busy machine).
 const CHROMIUM_FLAGS = [
   '--headless=new', '--no-sandbox', '--remote-debugging-pipe', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-quic', '--disable-extensions', '--window-size=1000,750',
+  '--no-first-run', '--disable-quic', '--disable-extensions', '--disable-smooth-scrolling', '--window-size=1000,750',
 ];
 // The page's 800 by 600 canvas with room around it, in every engine.
 const VIEWPORT = {width: 1000, height: 750};
