@@ -22,9 +22,12 @@ const SPAN_MS = 1000;
 const SETTLE_MS = 500;
 // A scroll by key is smooth, and slow on a busy machine (measured: 1.4 s).
 const SCROLL_LIMIT_MS = 10000;
-// Out of view the timer runs at least half as often as in view, where the
-// drawing competes with it.
-const TIMER_SHARE = 0.5;
+// A timer held back runs about once a second; the spin's runs hundreds of
+// times a second (measured on a busy machine: 61 to 219).
+const MIN_TIMERS_A_SECOND = 10;
+// Back in view, the first frame comes once the browser has noticed; on a
+// busy machine that took headless Chromium over half a second.
+const RESUME_LIMIT_MS = 10000;
 const STEPS_OUT_OF_VIEW = 3;
 // A hidden page's timers may be held to one a second (Chromium does so).
 const HIDDEN_SPAN_MS = 3000;
@@ -110,7 +113,7 @@ describe(`frames only while the canvas is seen, in ${s.engine}`, () => {
                     () => assert.deepEqual([outOfView.asked, outOfView.drawn], [0, 0]));
        await t.test(`out of view the spin's timer runs on (${outOfView.timers} callbacks against ` +
                     `${inView.timers} in view)`, () =>
-         assert.ok(outOfView.timers > 0 && outOfView.timers >= TIMER_SHARE * inView.timers));
+         assert.ok(outOfView.timers >= MIN_TIMERS_A_SECOND * SPAN_MS / 1000));
 
        const stepping = await countedOver(async () => {
          for (let i = 0; i < STEPS_OUT_OF_VIEW; ++i) await s.keys(KEY.right);
@@ -123,13 +126,21 @@ describe(`frames only while the canvas is seen, in ${s.engine}`, () => {
        });
 
        let home = false;
-       const back = await countedOver(async () => { home = await scrollWith(KEY.home, true); });
+       /** @type {number | null} */
+       let resumedMs = null;
+       const back = await countedOver(async () => {
+         home = await scrollWith(KEY.home, true);
+         const [drawn, since] = [(await counts()).drawn, Date.now()];
+         const resumed = await s.pollPage(`return testFrames.drawn > ${drawn} ? true : null;`, RESUME_LIMIT_MS);
+         if (resumed) resumedMs = Date.now() - since;
+       });
        assert.ok(home, 'Home did not scroll the canvas back into the view');
        const returned = await s.canvasPicture('frames-returned.png');
        await sleep(SETTLE_MS);
        const later = await s.canvasPicture();
-       await t.test(`back in view it draws again (${said(back)} while Home scrolled it back)`, () =>
-         assert.ok(back.drawn > 0));
+       await t.test(`back in view it draws again (${said(back)} while Home scrolled it back; the first frame ` +
+                    `${resumedMs === null ? 'never came' : `came within ${resumedMs} ms after the page settled`})`,
+                    () => assert.ok(back.drawn > 0 && resumedMs !== null));
        const masks = pawnMasks(STEPS_OUT_OF_VIEW);
        const current = agreement(returned, later, masks, s.PICTURE_TOLERANCE);
        const moved = agreement(returned, start, masks.concat(pawnMasks(0)), s.PICTURE_TOLERANCE);
