@@ -9,6 +9,10 @@
 //   web.ENGINE.processor.empty  the same for an empty WebGL page that clears
 //                               its canvas on every frame: what the browser
 //                               costs alone
+//   web.ENGINE.processor.out-of-view  processor time a second with the
+//                               page's canvas scrolled out of the view,
+//                               against in view: what drawing for nobody
+//                               would cost
 //   web.ENGINE.first-frame      time to the first frame of the page in one
 //                               file opened from disk, against an empty WebGL
 //                               page opened from disk
@@ -35,7 +39,7 @@ const {uniformBitmap} = require('../../tests/web/pictures');
  * A browser under the driver's commands (tests/web/webdriver.js), and what a
  * page measured counts in itself (PRELUDE).
  * @typedef {Awaited<ReturnType<typeof startBrowser>>} Browser
- * @typedef {{offered: number, drawn: number, firstDrawnMs: number}} FrameCounts
+ * @typedef {{offered: number, drawn: number, firstDrawnMs: number, stopped?: boolean}} FrameCounts
  * @typedef {Window & {frameCounts: FrameCounts, programMemory?: WebAssembly.Memory}} MeasuredPage
  * @typedef {'page' | 'gpu' | 'main'} ProcessKind
  */
@@ -56,6 +60,10 @@ const LOAD_LIMIT_MS = 60000;
 const POLL_MS = 20;
 const WARM_UP_MS = 2000;
 const MEASURE_MS = 5000;
+// Once the canvas has left the view, WebKitGTK works for some seconds more
+// (measured: a second of processor time spread over the 5 s after the
+// scroll, then 0.03 s a second), so the page's steady cost is measured after this.
+const OUT_OF_VIEW_SETTLE_MS = 7000;
 const FIRST_FRAME_RUNS = 9;
 const WEIGHT_GOAL_BYTES = 200000;
 const LARGEST_PICTURE_SIDE = 4096;
@@ -90,11 +98,17 @@ const PROCESS_KINDS = {
 };
 
 // Counts, from the first script on, the frames the browser offers and the
-// frames drawn: each of the page's frames starts with one clear.
+// frames drawn: each of the page's frames starts with one clear. Offers are
+// counted by asking for every frame, which keeps the browser making them:
+// the count stops, once stopped is set, for a page that should ask for none.
 function countFrames() {
   const page = /** @type {MeasuredPage} */ (/** @type {unknown} */ (window));
   page.frameCounts = {offered: 0, drawn: 0, firstDrawnMs: 0};
-  const tick = () => { ++page.frameCounts.offered; requestAnimationFrame(tick); };
+  const tick = () => {
+    if (page.frameCounts.stopped) return;
+    ++page.frameCounts.offered;
+    requestAnimationFrame(tick);
+  };
   requestAnimationFrame(tick);
   const clear = WebGL2RenderingContext.prototype.clear;
   /** @this {WebGL2RenderingContext} @param {number} mask */
@@ -314,6 +328,15 @@ async function measure(engine, work, origin, pages) {
     const pageCpu = await cpuPerSecond(browser);
     const after = await frameCounts(browser);
     const offered = after.offered - before.offered, drawn = after.drawn - before.drawn;
+    const scrolledAway = await browser.execute(`frameCounts.stopped = true;
+      scrollTo(0, document.documentElement.scrollHeight);
+      const r = document.getElementById('window').getBoundingClientRect();
+      return r.bottom <= 0 || r.top >= innerHeight;`);
+    if (!scrolledAway) throw new Error("the page is too short in this view to scroll its canvas out of it");
+    await sleep(OUT_OF_VIEW_SETTLE_MS);
+    const beforeOut = await frameCounts(browser);
+    const outCpu = await cpuPerSecond(browser);
+    const drawnOut = (await frameCounts(browser)).drawn - beforeOut.drawn;
     await firstFrameMs(browser, `${origin}/empty.html${EMPTY_QUERY}`);
     await browser.execute(`
       const gl = document.getElementById('window').getContext('webgl2');
@@ -323,6 +346,8 @@ async function measure(engine, work, origin, pages) {
     console.log(`# ${engine} page: ${drawn} frames drawn of ${offered} offered in ${MEASURE_MS / 1000} s; ` +
                 `${pageCpu.toFixed(2)} processor s/s in all browser processes, ` +
                 `${emptyCpu.toFixed(2)} for the empty page, desktop ${Number(desktopCpu).toFixed(2)}`);
+    console.log(`# ${engine} page with its canvas scrolled out of the view: ${drawnOut} frames drawn in ` +
+                `${MEASURE_MS / 1000} s; ${outCpu.toFixed(2)} processor s/s in all browser processes`);
 
     const pageMs = [], emptyMs = [];
     for (let run = 0; run < FIRST_FRAME_RUNS; ++run) {
@@ -334,6 +359,7 @@ async function measure(engine, work, origin, pages) {
     return /** @type {[string, number, string][]} */ ([['frames', drawn / offered, '>= 0.95'],
             ['processor', pageCpu / Number(desktopCpu), '<= 1.0'],
             ['processor.empty', emptyCpu / Number(desktopCpu), 'none'],
+            ['processor.out-of-view', outCpu / pageCpu, '<= 0.25'],
             ['first-frame', median(pageMs) / median(emptyMs), '<= 1.5']]);
   });
   await memoryNote(engine, work, `${origin}/index.html`, 'the shipped pictures');

@@ -54,6 +54,8 @@ type FogseekGlutListener = (kind: string, value: number) => void;
 interface FogseekGlut {
   subscribe(listener: FogseekGlutListener): void;
   step(): void;
+  // How many of the program's timer callbacks have run so far.
+  timersRun(): number;
   choose(label: string): void;
 }
 

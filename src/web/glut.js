@@ -1,11 +1,11 @@
 // The GLUT calls the program makes, over the page's canvas: the window is the
 // canvas, drawn at the screen's density; frames follow the browser's
-// animation frames; mouse, pen, touch and wheel notches arrive as GLUT's
-// presses and releases; and the pop-up menu is made of the page's own
-// elements. It knows nothing of the page around the canvas: it offers the
-// program's module one small interface, glut (see `face` below), through
-// which anyone may hear of the program's changes, and step and choose as a
-// person does. An Emscripten JavaScript library: its objects live inside the
+// animation frames, asked for only while someone can see the canvas; mouse,
+// pen, touch and wheel notches arrive as GLUT's presses and releases; and
+// the pop-up menu is made of the page's own elements. It knows nothing of
+// the page around the canvas: it offers the program's module one small
+// interface, glut (see `face` below), through which anyone may hear of the
+// program's changes, and step and choose as a person does. An Emscripten JavaScript library: its objects live inside the
 // program's module, and functions stand in it as text, so they are written
 // as function expressions.
 'use strict';
@@ -57,6 +57,14 @@ const FixedGLUT = {
   reshapeFunc: 0,
   mouseFunc: 0,
   redisplayPending: false,
+  // An animation frame was asked for and has not come yet.
+  frameAsked: false,
+  // The canvas is in the page's view; the page's own visibility is the
+  // document's. Out of sight no frame is asked for, so that an idle page
+  // that nobody sees costs nothing to draw, and a redisplay posted
+  // meanwhile waits for the canvas to be seen again.
+  inView: true,
+  timersRun: 0,
   // Per menu id, from 1: its element and the program's callback.
   /** @type {Array<?Menu>} */
   menus: [null],
@@ -92,6 +100,10 @@ const FixedGLUT = {
       if (FixedGLUT.looping)
         FixedGLUT.click(FixedGLUT.LEFT_BUTTON, [FixedGLUT.width >> 1, FixedGLUT.height >> 1]);
     },
+    // How many of the program's timer callbacks have run: they run whether
+    // or not the canvas is seen, as a covered window's timers do.
+    /** @returns {number} */
+    timersRun: function() { return FixedGLUT.timersRun; },
     // An entry is chosen by its label through the menu's own callback.
     choose: function(label) {
       if (!FixedGLUT.looping) return;
@@ -103,7 +115,21 @@ const FixedGLUT = {
     },
   },
 
+  /** @returns {boolean} */
+  seen: function() { return FixedGLUT.inView && document.visibilityState !== 'hidden'; },
+
+  // One animation frame for a waiting redisplay, while the canvas is seen.
+  askFrame: function() {
+    if (!FixedGLUT.redisplayPending || FixedGLUT.frameAsked || !FixedGLUT.seen()) return;
+    FixedGLUT.frameAsked = true;
+    requestAnimationFrame(FixedGLUT.display);
+  },
+
+  // A frame asked for just before the canvas left sight draws nothing: its
+  // redisplay waits for the return.
   display: function() {
+    FixedGLUT.frameAsked = false;
+    if (!FixedGLUT.seen()) return;
     FixedGLUT.redisplayPending = false;
     if (FixedGLUT.displayFunc) getWasmTableEntry(FixedGLUT.displayFunc)();
     FixedGL.flush();
@@ -112,7 +138,10 @@ const FixedGLUT = {
   // A timer's callback F with its VALUE, given to setTimeout as they are, so
   // that the spin's timer, set anew on every tick, makes no closure.
   /** @param {number} f @param {number} value */
-  timer: function(f, value) { getWasmTableEntry(f)(value); },
+  timer: function(f, value) {
+    ++FixedGLUT.timersRun;
+    getWasmTableEntry(f)(value);
+  },
 
   /** @param {string} kind @param {number} value */
   tell: function(kind, value) {
@@ -154,6 +183,13 @@ const FixedGLUT = {
     c.width = width;
     c.height = height;
     return true;
+  },
+
+  // The canvas came into the view or left it.
+  /** @param {IntersectionObserverEntry[]} entries */
+  onSight: function(entries) {
+    FixedGLUT.inView = entries[entries.length - 1].isIntersecting;
+    FixedGLUT.askFrame();
   },
 
   // The program hears of a new buffer size as a window's reshape.
@@ -322,6 +358,8 @@ const FixedGLUT = {
     c.addEventListener('mousedown', function(e) { e.preventDefault(); });
     window.addEventListener('resize', FixedGLUT.refit);
     if (window.ResizeObserver) new ResizeObserver(FixedGLUT.refit).observe(c);
+    if (window.IntersectionObserver) new IntersectionObserver(FixedGLUT.onSight).observe(c);
+    document.addEventListener('visibilitychange', FixedGLUT.askFrame);
     document.addEventListener('keydown', FixedGLUT.onMenuKey);
     document.addEventListener('pointerdown', function(e) {
       if (FixedGLUT.openMenu && !FixedGLUT.openMenu.element.contains(/** @type {?Node} */ (e.target)) &&
@@ -425,9 +463,8 @@ const LibraryFixedGLUT = {
     setTimeout(FixedGLUT.timer, ms, f, value);
   },
   glutPostRedisplay: function() {
-    if (FixedGLUT.redisplayPending) return;
     FixedGLUT.redisplayPending = true;
-    requestAnimationFrame(FixedGLUT.display);
+    FixedGLUT.askFrame();
   },
   // The browser shows what was drawn once the animation frame ends.
   glutSwapBuffers: function() { FixedGL.flush(); },

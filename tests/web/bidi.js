@@ -236,6 +236,9 @@ async function startFirefox(profile, viewport) {
       const r = document.querySelectorAll(arguments[0])[arguments[1]].getBoundingClientRect();
       return {x: r.x + scrollX, y: r.y + scrollY, width: r.width, height: r.height};`, element.selector, element.index);
     const {finger, keyboard, moveTo, press, release} = require('./webdriver');
+    // The tab put in front of the page to hide it.
+    /** @type {string | null} */
+    let cover = null;
     return {
       engine: 'gecko',
       name: 'Firefox',
@@ -278,6 +281,15 @@ async function startFirefox(profile, viewport) {
           {context, viewport: {width: view.width, height: view.height}, devicePixelRatio: view.ratio} :
           {context, viewport, devicePixelRatio: null});
         return true;
+      },
+      async setHidden(hidden) {
+        if (hidden && !cover) {
+          cover = (await socket.send('browsingContext.create', {type: 'tab'})).context;
+        } else if (!hidden && cover) {
+          await socket.send('browsingContext.close', {context: cover});
+          cover = null;
+          await socket.send('browsingContext.activate', {context});
+        }
       },
       log: async () => log.splice(0),
       quit,

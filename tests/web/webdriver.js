@@ -50,6 +50,8 @@ const {cropPng} = require('./pictures');
  * @property {(element: Element) => Promise<Buffer>} screenshot
  * @property {() => Promise<Buffer>} viewShot the whole view, as PNG
  * @property {(view: View | null) => Promise<boolean>} setView
+ * @property {(hidden: boolean) => Promise<unknown>} setHidden hides the page as a person does, its window
+ *   minimised or another tab in front of it, and shows it again
  * @property {() => Promise<LogEntry[]>} log the browser's log since the last call: console messages, uncaught
  *   errors, and in Chromium the network's own notes
  * @property {() => Promise<void>} quit
@@ -72,10 +74,13 @@ const MINIBROWSER = /^webkit2?gtk-[\d.]+$/;
 // WebGL on the processor, and no network beyond the page's own server.
 // chromedriver speaks to Chromium over a pipe: over TCP it would look up
 // "localhost", which a bare root without /etc/hosts cannot resolve.
+// A scroll by key lands at once: headless Chromium moves a smooth scroll on
+// only as it makes frames, which a page that draws nothing asks for none of
+// (measured: Home took 1.6 s, and over 10 s on a busy machine).
 const CHROMIUM_FLAGS = [
   '--headless=new', '--no-sandbox', '--remote-debugging-pipe', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-quic', '--disable-extensions', '--window-size=1000,750',
+  '--no-first-run', '--disable-quic', '--disable-extensions', '--disable-smooth-scrolling', '--window-size=1000,750',
 ];
 // The page's 800 by 600 canvas with room around it, in every engine.
 const VIEWPORT = {width: 1000, height: 750};
@@ -428,6 +433,9 @@ async function startClassic(engine, profile, pixelRatio) {
                                                               {script: DRAIN_PAGE_LOG, args: []}).catch(() => []));
   /** @param {Source[]} sources */
   const actions = (sources) => call('POST', '/actions', {actions: sources});
+  // The window's size before it was minimised, to give it back.
+  /** @type {Rect | null} */
+  let shownRect = null;
   /** @type {ClassicBrowser} */
   const browser = {
     engine,
@@ -463,6 +471,15 @@ async function startClassic(engine, profile, pixelRatio) {
       if (!setup.pageLog) return call('POST', '/se/log', {type: 'browser'});
       await drainPage();
       return earlierLog.splice(0);
+    },
+    async setHidden(hidden) {
+      if (hidden) {
+        shownRect = await call('GET', '/window/rect');
+        await call('POST', '/window/minimize', {});
+      } else if (shownRect) {
+        await call('POST', '/window/rect', {width: shownRect.width, height: shownRect.height});
+        shownRect = null;
+      }
     },
     // Each driver's own, set by its preparation.
     setView: () => Promise.reject(new Error(`${setup.name}: no view set up`)),
