@@ -13,6 +13,10 @@ interface FogseekFacts {
   readonly lastStep: Readonly<Record<string, number>>;
   readonly menu: Readonly<Record<string, number>>;
   readonly refresh: Readonly<Record<string, number>>;
+  readonly noRoute: Readonly<Record<string, number>>;
+  readonly estimate: Readonly<Record<string, number>>;
+  readonly search: Readonly<Record<string, number>>;
+  readonly selection: Readonly<Record<string, number>>;
 }
 
 // The page's clock (clock.js), which the program's world clock reads.
@@ -47,6 +51,8 @@ interface FogseekFileSystem {
 // program adds to it (its exports and runtime methods, and the GLUT layer).
 interface FogseekProgram {
   canvas: HTMLCanvasElement;
+  // Where the window's title is shown, if the page has such a place.
+  titleBar: HTMLElement | null;
   webglContextAttributes: WebGLContextAttributes;
   messages: string[];
   print(text: string): void;
@@ -64,6 +70,10 @@ interface FogseekProgram {
   _planNumber(field: number): number;
   _planCell(x: number, z: number): number;
   _planRouteCell(index: number): number;
+  _planSearchNumber(estimate: number, field: number): number;
+  _planSearchRouteCell(estimate: number, index: number): number;
+  _planSelection(estimate: number, index: number, field: number): number;
+  _planShortestRouteCell(index: number): number;
 }
 
 // The program's plan and what the seeker knows, as plain numbers: one per
@@ -79,11 +89,18 @@ type FogseekMapLayer = (g: CanvasRenderingContext2D, size: number, plan: Fogseek
 // 'cursor' or 'choose' (page.js says when each comes).
 type FogseekCellListener = (kind: string, x: number, z: number) => void;
 
+// A search the map draws in place of the plan's own: its route, the next
+// step first, and its closed cells, each as x * grid + z.
+type FogseekDrawnSearch = {route: number[], closed: number[]};
+
 // What page.js offers the page's other scripts: the numbers, the map and its cells.
 interface FogseekPage {
   read(): FogseekPlan;
   refresh(announce: string): void;
   redrawMap(): void;
+  // Has the map draw the search SEARCH returns whenever it draws, or the
+  // plan's own where it returns null or SEARCH is null; shows it at once.
+  drawSearch(search: (() => FogseekDrawnSearch | null) | null): void;
   onShow(listener: (plan: FogseekPlan) => void): void;
   addMapLayer(paint: FogseekMapLayer): void;
   onCell(listener: FogseekCellListener): void;
@@ -114,6 +131,8 @@ interface Fogseek {
   glut?: FogseekGlut;
   // Set by page.js for the page's other scripts.
   page?: FogseekPage;
+  // Set by search.js: makes ESTIMATE's search (a value of facts.estimate) the watched one.
+  search?: {watch(estimate: number): void};
 }
 
 interface Window {

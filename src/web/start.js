@@ -117,6 +117,7 @@
     // The rest of the module the program makes of these.
     const program = /** @type {FogseekProgram} */ ({
       canvas,
+      titleBar: document.getElementById('window-title'),
       webglContextAttributes: CONTEXT_ATTRIBUTES,
       messages: /** @type {string[]} */ ([]),
       print: (/** @type {string} */ text) => { program.messages.push(text); },
