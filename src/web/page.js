@@ -285,7 +285,7 @@
   // The fog button is a switch: pressed while fog of war is on, said in words too.
   /** @param {boolean} on */
   function showFog(on) {
-    const button = $('fog');
+    const button = /** @type {HTMLElement} */ (document.querySelector('[data-entry="Fog Of War"]'));
     button.setAttribute('aria-pressed', String(on));
     $('fog-state').textContent = on ? 'on' : 'off';
   }
