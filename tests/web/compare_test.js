@@ -2,7 +2,8 @@
 // against the plan's numbers and the shortest route's, walked step by step;
 // the search chosen for the map drawn there, by keyboard; the shortest route
 // dashed on the map with its switch; the no-route sentence naming the pawn
-// the crates shut in, checked against the test's own flood fill; the fog
+// the crates shut in (or saying they divide the grid), checked against the
+// test's own flood fill; the fog
 // button's pressed state after the button, its key and the menu; the tab's
 // name and the program's window title above the canvas.
 'use strict';
@@ -27,6 +28,8 @@ const MISTAKE_SECOND = 1773501030;
 // it, so it sees them), and the target on two cells (fog off).
 const SEEKER_SHUT_IN_SECOND = 1773501003;
 const TARGET_SHUT_IN_SECOND = 1773500976;
+// Crates part the grid into two large sides, 136 and 137 cells (fog off).
+const DIVIDED_SECOND = 1773501755;
 // A shut-in pawn's region is small, the other's most of the grid.
 const SMALL_REGION = 10;
 const LARGE_REGION = 100;
@@ -43,13 +46,16 @@ const DASH_SHARE = 0.05;
  *            route: Cell[], taken: Cell[]}} Search
  */
 
-/** @returns {Promise<Record<string, Row>>} the compare table as shown, by its rows' estimates */
-function table() {
-  return s.session.browser.execute(`const rows = {};
-    for (const r of document.querySelectorAll('#compare tbody tr'))
-      rows[r.dataset.estimate] = {cost: r.dataset.cost, steps: r.dataset.steps, closed: r.dataset.closed,
-                                  text: [...r.cells].slice(1, 4).map((c) => c.textContent.trim())};
-    return rows;`);
+/**
+ * The compare table as shown: its rows' estimates in order, and each row by its estimate.
+ * @returns {Promise<{order: string[], rows: Record<string, Row>}>}
+ */
+async function table() {
+  /** @type {(Row & {estimate: string})[]} */
+  const rows = await s.session.browser.execute(`return [...document.querySelectorAll('#compare tbody tr')].map((r) =>
+    ({estimate: r.dataset.estimate, cost: r.dataset.cost, steps: r.dataset.steps, closed: r.dataset.closed,
+      text: [...r.cells].slice(1, 4).map((c) => c.textContent.trim())}));`);
+  return {order: rows.map((r) => r.estimate), rows: Object.fromEntries(rows.map((r) => [r.estimate, r]))};
 }
 
 /** @param {string[]} ids @returns {Promise<Record<string, string>>} */
@@ -180,11 +186,11 @@ describe(`the estimates compared in ${s.engine}`, () => {
       /** @type {string[]} */
       const faults = [];
       for (let i = 0; i < WALK_STEPS; ++i) {
-        const rows = await table(), shown = await texts(['route-cost', 'route-steps', 'shortest-cost']);
+        const {order, rows} = await table(), shown = await texts(['route-cost', 'route-steps', 'shortest-cost']);
         const world = await s.worldState();
         const closed = world.cells.filter((bits) => bits & s.facts.cell.closed).length;
         const at = `step ${i}`;
-        if (!s.same(Object.keys(rows), ROWS)) faults.push(`${at}: rows ${Object.keys(rows)}`);
+        if (!s.same(order, ROWS)) faults.push(`${at}: rows ${order}`);
         if (rows.program.cost !== shown['route-cost'] || rows.program.steps !== shown['route-steps'])
           faults.push(`${at}: the program's row ${rows.program.cost}/${rows.program.steps}, the plan ` +
                       `${shown['route-cost']}/${shown['route-steps']}`);
@@ -271,24 +277,29 @@ describe(`the estimates compared in ${s.engine}`, () => {
     });
   });
 
-  it('with no route, the sentence names the pawn the crates shut in', async (t) => {
-    const cases = [{second: SEEKER_SHUT_IN_SECOND, fog: false, pawn: 'seeker'},
-                   {second: SEEKER_SHUT_IN_SECOND, fog: true, pawn: 'seeker'},
-                   {second: TARGET_SHUT_IN_SECOND, fog: false, pawn: 'target'}];
+  it('with no route, the sentence names the pawn the crates shut in, or says they divide the grid', async (t) => {
+    const cases = [{second: SEEKER_SHUT_IN_SECOND, fog: false, shut: 'seeker'},
+                   {second: SEEKER_SHUT_IN_SECOND, fog: true, shut: 'seeker'},
+                   {second: TARGET_SHUT_IN_SECOND, fog: false, shut: 'target'},
+                   {second: DIVIDED_SECOND, fog: false, shut: null}];
     for (const c of cases) {
       await openWorld(c.second, c.fog);
       const world = await s.worldState();
       const sentence = (await texts(['plan-state']))['plan-state'];
       const seeker = region(world, s.seekerOf(world)), target = region(world, s.targetOf(world));
-      const [shut, free] = c.pawn === 'seeker' ? [seeker, target] : [target, seeker];
-      const other = c.pawn === 'seeker' ? 'target' : 'seeker';
-      await t.test(`second ${c.second}, fog ${c.fog ? 'on' : 'off'}: the ${c.pawn} is shut in (${shut.size} ` +
-                   `cells against ${free.size}), and the sentence says so`, () => {
+      const sides = {seeker: seeker.size, target: target.size};
+      const name = `second ${c.second}, fog ${c.fog ? 'on' : 'off'}, sides ${JSON.stringify(sides)}`;
+      await t.test(`${name}: ${c.shut ? `the ${c.shut} is shut in` : 'the crates divide the grid'}, and the ` +
+                   'sentence says so', () => {
         assert.ok(!seeker.has(String(s.targetOf(world))), 'the world has a route');
-        assert.ok(shut.size <= SMALL_REGION && free.size >= LARGE_REGION);
         assert.equal(world.routeReachable, 0);
-        assert.match(sentence, new RegExp(`no route.*shut the ${c.pawn} in`, 'i'));
-        assert.doesNotMatch(sentence, new RegExp(`shut the ${other} in`, 'i'));
+        for (const pawn of /** @type {('seeker' | 'target')[]} */ (['seeker', 'target'])) {
+          assert.ok(pawn === c.shut ? sides[pawn] <= SMALL_REGION : sides[pawn] >= LARGE_REGION);
+          const says = new RegExp(`no route.*shut the ${pawn} in`, 'i');
+          if (pawn === c.shut) assert.match(sentence, says);
+          else assert.doesNotMatch(sentence, says);
+        }
+        if (!c.shut) assert.match(sentence, /no route.*crates divide the grid/i);
       });
     }
   });
