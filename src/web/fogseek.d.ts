@@ -13,6 +13,13 @@ interface FogseekFacts {
   readonly lastStep: Readonly<Record<string, number>>;
   readonly menu: Readonly<Record<string, number>>;
   readonly refresh: Readonly<Record<string, number>>;
+  // The recorded searches (search.js).
+  readonly estimate: Readonly<Record<string, number>>;
+  readonly search: Readonly<Record<string, number>>;
+  readonly selection: Readonly<Record<string, number>>;
+  readonly reached: Readonly<Record<string, number>>;
+  readonly watch: Readonly<Record<string, number>>;
+  readonly watchState: Readonly<Record<string, number>>;
 }
 
 // The page's clock (clock.js), which the program's world clock reads.
@@ -64,6 +71,13 @@ interface FogseekProgram {
   _planNumber(field: number): number;
   _planCell(x: number, z: number): number;
   _planRouteCell(index: number): number;
+  // The recorded searches, each by its estimate (a value of fogseek.facts.estimate).
+  _planSearchNumber(estimate: number, field: number): number;
+  _planSearchRouteCell(estimate: number, index: number): number;
+  _planSelection(estimate: number, index: number, field: number): number;
+  _planSelectionReached(estimate: number, index: number, k: number, field: number): number;
+  _planWatch(estimate: number, position: number): number;
+  _planWatchCell(x: number, z: number, field: number): number;
 }
 
 // The program's plan and what the seeker knows, as plain numbers: one per
@@ -114,6 +128,14 @@ interface Fogseek {
   glut?: FogseekGlut;
   // Set by page.js for the page's other scripts.
   page?: FogseekPage;
+  // Set by search.js: which estimate's search (a value of fogseek.facts.estimate) the map watches.
+  search?: FogseekSearch;
+}
+
+// What search.js offers the page's other scripts: watching another estimate's
+// search from its first selection.
+interface FogseekSearch {
+  watch(estimate: number): void;
 }
 
 interface Window {
