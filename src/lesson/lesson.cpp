@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "lesson/search_view.h"
 #include "path/path.h"
 
 namespace {
@@ -79,6 +80,7 @@ bool lessonRefresh(int kind)
     memcpy(&before, &plan, sizeof plan);
     planRoute(world.seeker, world.target, plan);
     shortest = shortestRoute(world.seeker, world.target);
+    searchViewRefresh(shortest);
     lastStep = NO_STEP;
     if (startsCountsOver(kind)) {
         stepsTaken = 0;
@@ -111,6 +113,7 @@ int lessonNumber(int field)
     case FIELD_TARGET_X: return world.target.x;
     case FIELD_TARGET_Z: return world.target.z;
     case FIELD_FOG_OF_WAR: return world.fogOfWar ? 1 : 0;
+    case FIELD_NO_ROUTE: return noRouteReason();
     default: return -1;
     }
 }

@@ -28,6 +28,8 @@ enum LessonField {
     FIELD_TARGET_X,
     FIELD_TARGET_Z,
     FIELD_FOG_OF_WAR,
+    // A NoRoute value (lesson/search_view.h).
+    FIELD_NO_ROUTE,
     FIELD_COUNT
 };
 

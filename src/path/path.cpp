@@ -32,8 +32,22 @@ constexpr int LAST_INDEX = GRID_SIZE - 1;
 // has fewer than CELL_COUNT diagonal steps and the estimate tops out at the
 // grid's full Manhattan span.
 constexpr int16_t NOT_OPEN = INT16_MAX;
-static_assert(CELL_COUNT * DIAGONAL_STEP_COST + HEURISTIC_FACTOR * 2 * LAST_INDEX < NOT_OPEN,
-              "fCost must fit below the 16-bit sentinel");
+
+// Each estimate's largest value on the grid, reached at opposite corners.
+constexpr int largestEstimate(SearchEstimate e)
+{
+    switch (e) {
+    case ESTIMATE_PROGRAM: return HEURISTIC_FACTOR * 2 * LAST_INDEX;
+    case ESTIMATE_NEVER_OVER: return DIAGONAL_STEP_COST * LAST_INDEX;
+    default: return 0;
+    }
+}
+static_assert(CELL_COUNT * DIAGONAL_STEP_COST + largestEstimate(ESTIMATE_PROGRAM) < NOT_OPEN,
+              "the program's fCost must fit below the 16-bit sentinel");
+static_assert(CELL_COUNT * DIAGONAL_STEP_COST + largestEstimate(ESTIMATE_NEVER_OVER) < NOT_OPEN,
+              "the never-over fCost must fit below the 16-bit sentinel");
+static_assert(CELL_COUNT * DIAGONAL_STEP_COST + largestEstimate(ESTIMATE_NONE) < NOT_OPEN,
+              "a bare gCost must fit below the 16-bit sentinel");
 
 // The search's own grids carry a border one cell wide that can never be
 // entered, so a neighbour needs no bounds test and nothing outside the world's
@@ -207,6 +221,57 @@ void blockUnenterable(Search& s)
     }
 }
 
+int distance(int a, int b)
+{
+    return a > b ? a - b : b - a;
+}
+
+// The estimate of the cost from A to B that the search runs with.
+template <SearchEstimate E>
+int32_t estimate(Cell a, Cell b)
+{
+    if constexpr (E == ESTIMATE_PROGRAM) {
+        return pathHeuristic(a, b);
+    } else if constexpr (E == ESTIMATE_NEVER_OVER) {
+        int dx = distance(a.x, b.x);
+        int dz = distance(a.z, b.z);
+        int diagonals = std::min(dx, dz);
+        return DIAGONAL_STEP_COST * diagonals + STRAIGHT_STEP_COST * (std::max(dx, dz) - diagonals);
+    } else {
+        return 0;
+    }
+}
+
+// The search's record when nobody asks for one: every call vanishes, so
+// findNextStep runs exactly the search it would without recording.
+struct NoRecord {
+    void take(const Search& /*s*/, int /*i*/, Cell /*c*/, int32_t /*h*/) {}
+    void reach(Cell /*c*/, int32_t /*g*/, int32_t /*h*/, bool /*improved*/) {}
+};
+
+// Writes each selection and what it reached into a SearchRecord.
+struct Recorder {
+    SearchRecord& record;
+
+    void take(const Search& s, int i, Cell c, int32_t h)
+    {
+        int16_t f = s.selectKey[i];
+        int ties = 0;
+        for (int16_t key : s.selectKey)
+            ties += key == f ? 1 : 0;
+        // The first selection is the target's cell, which has no parent.
+        Cell parent = record.selections == 0 ? Cell{-1, -1} : s.parent[i];
+        SearchSelection& taken = record.selection[record.selections++];
+        taken = SearchSelection{c, f - h, h, f, parent, ties, 0, {}};
+    }
+
+    void reach(Cell c, int32_t g, int32_t h, bool improved)
+    {
+        SearchSelection& taken = record.selection[record.selections - 1];
+        taken.reached[taken.reachedCount++] = SearchReach{c, g, h, g + h, improved};
+    }
+};
+
 // The move rule, for the planner and the cheapest route alike: a step from
 // the cell at key index KC to its neighbour N is allowed when N's cell may be
 // entered (which each search says for itself, the planner from the fog) and
@@ -219,8 +284,10 @@ bool stepAllowed(bool enterable, int kc, const Neighbour& n)
     return enterable && (walkable[kc + n.dz] || walkable[kc + n.dx * GRID_SIZE]);
 }
 
-// Opens or improves the neighbours of c, whose gCost is g.
-void expand(Search& s, Cell c, int32_t g, Cell seeker)
+// Opens or improves the neighbours of c, whose gCost is g, telling RECORD
+// of each.
+template <SearchEstimate E, typename Record>
+void expand(Search& s, Cell c, int32_t g, Cell seeker, Record& record)
 {
     int pc = paddedIndex(c.x, c.z);
     int kc = keyIndex(c.x, c.z);
@@ -235,9 +302,12 @@ void expand(Search& s, Cell c, int32_t g, Cell seeker)
         // Both keys carry the same estimate, so they compare as the costs
         // do; an equal cost keeps the earlier parent.
         int kn = kc + n.key;
-        int32_t key = g + n.stepCost + pathHeuristic(Cell{c.x + n.dx, c.z + n.dz}, seeker);
+        Cell reached{c.x + n.dx, c.z + n.dz};
+        int32_t h = estimate<E>(reached, seeker);
+        int32_t key = g + n.stepCost + h;
         if (key >= s.selectKey[kn])
             continue;
+        record.reach(reached, key - h, h, s.selectKey[kn] != NOT_OPEN);
         s.selectKey[kn] = static_cast<int16_t>(key);
         s.parent[kn] = c;
     }
@@ -254,31 +324,34 @@ int pathHeuristic(Cell a, Cell b)
 
 namespace {
 
-// The search proper, shared by findNextStep and planRoute: runs until it
-// selects the seeker's cell and returns that cell's key index, or -1 when the
-// open set empties first. The seeker's key then holds its gCost, as its
-// estimate is 0, and every parent on the way back to the target is set.
-int searchToSeeker(Search& s, Cell seeker, Cell target)
+// The search proper, shared by findNextStep, planRoute and recordSearch:
+// runs until it selects the seeker's cell and returns that cell's key index,
+// or -1 when the open set empties first. The seeker's key then holds its
+// gCost, as every estimate is 0 there, and every parent on the way back to
+// the target is set.
+template <SearchEstimate E, typename Record>
+int searchToSeeker(Search& s, Cell seeker, Cell target, Record& record)
 {
     blockUnenterable(s);
     for (int16_t& key : s.selectKey)
         key = NOT_OPEN;
 
     // The start is the target's cell, used whatever it holds; it has no parent.
-    s.selectKey[keyIndex(target.x, target.z)] =
-        static_cast<int16_t>(START_COST + pathHeuristic(target, seeker));
+    s.selectKey[keyIndex(target.x, target.z)] = static_cast<int16_t>(START_COST + estimate<E>(target, seeker));
 
     for (;;) {
         int i = selectIndex(s.selectKey);
         if (i < 0)
             return -1;
         Cell c{i / GRID_SIZE, i % GRID_SIZE};
+        int32_t h = estimate<E>(c, seeker);
+        record.take(s, i, c, h);
         if (c.x == seeker.x && c.z == seeker.z)
             return i;
-        int32_t g = s.selectKey[i] - pathHeuristic(c, seeker);
+        int32_t g = s.selectKey[i] - h;
         s.blocked[paddedIndex(c.x, c.z)] = true;
         s.selectKey[i] = NOT_OPEN;
-        expand(s, c, g, seeker);
+        expand<E>(s, c, g, seeker, record);
     }
 }
 
@@ -297,11 +370,15 @@ Cell findNextStep(Cell seeker, Cell target)
     // The search writes every entry it reads; zeroing its 4 KB first would slow every search.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
     Search s;
-    int i = searchToSeeker(s, seeker, target);
+    NoRecord none;
+    int i = searchToSeeker<ESTIMATE_PROGRAM>(s, seeker, target, none);
     return i < 0 ? seeker : s.parent[i];
 }
 
-void planRoute(Cell seeker, Cell target, Plan& plan)
+namespace {
+
+template <SearchEstimate E, typename Record>
+void planWith(Cell seeker, Cell target, Plan& plan, Record& record)
 {
     memset(plan.closed, 0, sizeof plan.closed);
     plan.reachable = true;
@@ -313,7 +390,7 @@ void planRoute(Cell seeker, Cell target, Plan& plan)
     // The search writes every entry it reads; zeroing its 4 KB first would slow every search.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
     Search s;
-    int found = searchToSeeker(s, seeker, target);
+    int found = searchToSeeker<E>(s, seeker, target, record);
     // A closed cell is the one kind that the search blocks while it runs; the
     // start and the seeker's cell are closed on selection whatever they hold.
     for (int x = 0; x < GRID_SIZE; ++x)
@@ -334,6 +411,30 @@ void planRoute(Cell seeker, Cell target, Plan& plan)
         if ((c.x == target.x && c.z == target.z) || plan.steps == CELL_COUNT)
             return;
         c = s.parent[keyIndex(c.x, c.z)];
+    }
+}
+
+}  // namespace
+
+void planRoute(Cell seeker, Cell target, Plan& plan)
+{
+    NoRecord none;
+    planWith<ESTIMATE_PROGRAM>(seeker, target, plan, none);
+}
+
+bool plannerMayStep(Cell from, Cell to)
+{
+    return enterable(to.x, to.z) && (world.walkable[from.x][to.z] || world.walkable[to.x][from.z]);
+}
+
+void recordSearch(Cell seeker, Cell target, SearchEstimate estimate, SearchRecord& record)
+{
+    record.selections = 0;
+    Recorder recorder{record};
+    switch (estimate) {
+    case ESTIMATE_NEVER_OVER: planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, recorder); break;
+    case ESTIMATE_NONE: planWith<ESTIMATE_NONE>(seeker, target, record.plan, recorder); break;
+    default: planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, recorder); break;
     }
 }
 
@@ -361,26 +462,30 @@ Cell cheapestReached(const int32_t (&key)[GRID_SIZE][GRID_SIZE], const bool (&do
 
 // Dijkstra's search over the true terrain, run like the planner from the
 // target's cell, with a plain scan for the cheapest open cell: 400 cells need
-// no queue. A cell's key orders by cost first and steps second.
+// no queue. A cell's key orders by cost first and steps second, and its
+// parent is the cell its key came from, so the parents from the seeker on
+// walk the very route the key counts.
 Shortest shortestRoute(Cell seeker, Cell target)
 {
     constexpr int STEP_BITS = 10;
     static_assert((1 << STEP_BITS) > CELL_COUNT, "a route's steps fit below its cost");
     int32_t key[GRID_SIZE][GRID_SIZE];
     bool done[GRID_SIZE][GRID_SIZE];
+    Cell parent[GRID_SIZE][GRID_SIZE];
     for (int x = 0; x < GRID_SIZE; ++x)
         for (int z = 0; z < GRID_SIZE; ++z) {
             key[x][z] = UNREACHED;
             done[x][z] = false;
         }
     key[target.x][target.z] = 0;
+    Shortest result{};
     for (;;) {
         int32_t best = UNREACHED;
         Cell c = cheapestReached(key, done, best);
         if (c.x < 0)
-            return Shortest{false, 0, 0};
+            return result;
         if (c.x == seeker.x && c.z == seeker.z)
-            return Shortest{true, best & ((1 << STEP_BITS) - 1), best >> STEP_BITS};
+            break;
         done[c.x][c.z] = true;
         for (const Neighbour& n : NEIGHBOURS) {
             int nx = c.x + n.dx;
@@ -389,7 +494,19 @@ Shortest shortestRoute(Cell seeker, Cell target)
                 !stepAllowed(world.walkable[nx][nz], keyIndex(c.x, c.z), n))
                 continue;
             int32_t k = best + (n.stepCost << STEP_BITS) + 1;
-            key[nx][nz] = std::min(key[nx][nz], k);
+            if (k < key[nx][nz]) {
+                key[nx][nz] = k;
+                parent[nx][nz] = c;
+            }
         }
     }
+    result.reachable = true;
+    result.steps = key[seeker.x][seeker.z] & ((1 << STEP_BITS) - 1);
+    result.cost = key[seeker.x][seeker.z] >> STEP_BITS;
+    Cell c = seeker;
+    for (int i = 0; i < result.steps; ++i) {
+        c = parent[c.x][c.z];
+        result.route[i] = c;
+    }
+    return result;
 }

@@ -1,7 +1,7 @@
 // Writes the numbers the page and its tests share with the program, taken
 // from the program's own headers at build time: the grid's size, the lesson's
-// fields, cell bits, last-step reasons and refresh kinds, and the menu's
-// values. FOLDER/facts.js is a classic script that sets fogseek.facts before
+// fields, cell bits, last-step reasons and refresh kinds, the menu's values,
+// and the searches' estimates, numbers, fields and no-route reasons. FOLDER/facts.js is a classic script that sets fogseek.facts before
 // the page's other scripts run; FOLDER/facts.json is the same for Node.js.
 //
 // Usage: node page_facts.js FOLDER
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lesson/lesson.h"
+#include "lesson/search_view.h"
 #include "world/world.h"
 
 namespace {
@@ -39,6 +40,7 @@ const Name FIELDS[] = {
     {"targetX", FIELD_TARGET_X},
     {"targetZ", FIELD_TARGET_Z},
     {"fogOfWar", FIELD_FOG_OF_WAR},
+    {"noRoute", FIELD_NO_ROUTE},
 };
 static_assert(sizeof FIELDS / sizeof FIELDS[0] == FIELD_COUNT, "every field is named once");
 
@@ -67,6 +69,71 @@ const Name REFRESH[] = {
     {"worldStarted", REFRESH_WORLD_STARTED},
 };
 
+// The searches' read-outs (lesson/search_view.h).
+const Name ESTIMATES[] = {
+    {"program", ESTIMATE_PROGRAM},
+    {"neverOver", ESTIMATE_NEVER_OVER},
+    {"none", ESTIMATE_NONE},
+};
+static_assert(sizeof ESTIMATES / sizeof ESTIMATES[0] == ESTIMATE_COUNT, "every estimate is named once");
+
+const Name SEARCH[] = {
+    {"selections", SEARCH_SELECTIONS},
+    {"reachable", SEARCH_REACHABLE},
+    {"steps", SEARCH_STEPS},
+    {"cost", SEARCH_COST},
+    {"closed", SEARCH_CLOSED},
+};
+static_assert(sizeof SEARCH / sizeof SEARCH[0] == SEARCH_NUMBER_COUNT, "every search number is named once");
+
+const Name SELECTION[] = {
+    {"x", SELECTION_X},
+    {"z", SELECTION_Z},
+    {"g", SELECTION_G},
+    {"h", SELECTION_H},
+    {"f", SELECTION_F},
+    {"parentX", SELECTION_PARENT_X},
+    {"parentZ", SELECTION_PARENT_Z},
+    {"ties", SELECTION_TIES},
+    {"reached", SELECTION_REACHED},
+};
+static_assert(sizeof SELECTION / sizeof SELECTION[0] == SELECTION_FIELD_COUNT, "every selection field is named once");
+
+const Name REACHED[] = {
+    {"x", REACHED_X},
+    {"z", REACHED_Z},
+    {"g", REACHED_G},
+    {"h", REACHED_H},
+    {"f", REACHED_F},
+    {"improved", REACHED_IMPROVED},
+};
+static_assert(sizeof REACHED / sizeof REACHED[0] == REACHED_FIELD_COUNT, "every reached field is named once");
+
+const Name WATCH[] = {
+    {"state", WATCH_STATE},
+    {"g", WATCH_G},
+    {"h", WATCH_H},
+    {"f", WATCH_F},
+    {"parentX", WATCH_PARENT_X},
+    {"parentZ", WATCH_PARENT_Z},
+    {"taken", WATCH_TAKEN},
+    {"reachedNow", WATCH_REACHED_NOW},
+};
+static_assert(sizeof WATCH / sizeof WATCH[0] == WATCH_FIELD_COUNT, "every watch field is named once");
+
+const Name WATCH_STATES[] = {
+    {"notReached", WATCH_NOT_REACHED},
+    {"open", WATCH_OPEN},
+    {"closed", WATCH_CLOSED},
+};
+
+const Name NO_ROUTE[] = {
+    {"found", NO_ROUTE_FOUND},
+    {"targetShutIn", NO_ROUTE_TARGET_SHUT_IN},
+    {"seekerShutIn", NO_ROUTE_SEEKER_SHUT_IN},
+    {"cratesDivide", NO_ROUTE_CRATES_DIVIDE},
+};
+
 template <int N>
 constexpr Group group(const char* name, const Name (&names)[N])
 {
@@ -76,6 +143,9 @@ constexpr Group group(const char* name, const Name (&names)[N])
 const Group GROUPS[] = {
     group("field", FIELDS), group("cell", CELLS), group("lastStep", LAST_STEPS),
     group("menu", MENU), group("refresh", REFRESH),
+    group("estimate", ESTIMATES), group("search", SEARCH), group("selection", SELECTION),
+    group("reached", REACHED), group("watch", WATCH), group("watchState", WATCH_STATES),
+    group("noRoute", NO_ROUTE),
 };
 
 // The facts as one object; each object, the whole and the groups, is wrapped
@@ -118,7 +188,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string folder = argv[1];
-    std::string script = "// Written by page_facts from src/lesson/lesson.h and src/world/world.h; do not edit.\n"
+    std::string script = "// Written by page_facts from the headers of src/lesson, src/path and src/world; do not edit.\n"
                          "'use strict';\nwindow.fogseek = window.fogseek || {};\nwindow.fogseek.facts = " +
                          factsObject("Object.freeze(", ")") + ";\n";
     bool ok = writeFile(folder + "/facts.js", script) &&

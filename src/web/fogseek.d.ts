@@ -13,13 +13,14 @@ interface FogseekFacts {
   readonly lastStep: Readonly<Record<string, number>>;
   readonly menu: Readonly<Record<string, number>>;
   readonly refresh: Readonly<Record<string, number>>;
-  // The recorded searches (search.js).
+  // The searches' read-outs.
   readonly estimate: Readonly<Record<string, number>>;
   readonly search: Readonly<Record<string, number>>;
   readonly selection: Readonly<Record<string, number>>;
   readonly reached: Readonly<Record<string, number>>;
   readonly watch: Readonly<Record<string, number>>;
   readonly watchState: Readonly<Record<string, number>>;
+  readonly noRoute: Readonly<Record<string, number>>;
 }
 
 // The page's clock (clock.js), which the program's world clock reads.
@@ -71,13 +72,15 @@ interface FogseekProgram {
   _planNumber(field: number): number;
   _planCell(x: number, z: number): number;
   _planRouteCell(index: number): number;
-  // The recorded searches, each by its estimate (a value of fogseek.facts.estimate).
+  // The searches of the last refresh, one per facts.estimate; -1 for any
+  // argument out of range.
   _planSearchNumber(estimate: number, field: number): number;
   _planSearchRouteCell(estimate: number, index: number): number;
   _planSelection(estimate: number, index: number, field: number): number;
   _planSelectionReached(estimate: number, index: number, k: number, field: number): number;
   _planWatch(estimate: number, position: number): number;
   _planWatchCell(x: number, z: number, field: number): number;
+  _planShortestRouteCell(index: number): number;
 }
 
 // The program's plan and what the seeker knows, as plain numbers: one per

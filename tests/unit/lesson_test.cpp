@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lesson/lesson.h"
+#include "lesson/search_view.h"
 #include "mouse_click.h"
 #include "path/path.h"
 #include "world/world.h"
@@ -362,6 +363,7 @@ const FieldCase FIELD_CASES[] = {
     {FIELD_TARGET_X, 11},
     {FIELD_TARGET_Z, 17},
     {FIELD_FOG_OF_WAR, 1},
+    {FIELD_NO_ROUTE, NO_ROUTE_FOUND},
 };
 
 TEST(LessonNumber, EachFieldReadsItsOwnNumber)

@@ -491,10 +491,10 @@ Shortest plainShortest(Cell seeker, Cell target)
             }
     }
     if (seeker == target)
-        return Shortest{true, 0, 0};
+        return Shortest{true, 0, 0, {}};
     if (cost[seeker.x][seeker.z] == NONE)
-        return Shortest{false, 0, 0};
-    return Shortest{true, steps[seeker.x][seeker.z], cost[seeker.x][seeker.z]};
+        return Shortest{false, 0, 0, {}};
+    return Shortest{true, steps[seeker.x][seeker.z], cost[seeker.x][seeker.z], {}};
 }
 
 }  // namespace

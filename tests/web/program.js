@@ -8,8 +8,20 @@
 const STARTED = 'return window.fogseek && window.fogseek.started ? true : null;';
 
 /** The exports the shipped program offers, each as the running module names it. */
-const EXPORTS = ['_main', '_planCell', '_planNumber', '_planRefresh', '_planRouteCell', '_planSearchNumber',
-                 '_planSearchRouteCell', '_planSelection', '_planSelectionReached', '_planWatch', '_planWatchCell'];
+const EXPORTS = [
+  '_main',
+  '_planCell',
+  '_planNumber',
+  '_planRefresh',
+  '_planRouteCell',
+  '_planSearchNumber',
+  '_planSearchRouteCell',
+  '_planSelection',
+  '_planSelectionReached',
+  '_planShortestRouteCell',
+  '_planWatch',
+  '_planWatchCell',
+];
 
 /**
  * Script for the page: every field the program's planNumber reads out, by
