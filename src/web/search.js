@@ -372,8 +372,9 @@
   }
 
   function showNumbersNote() {
-    const note = $('search-numbers-note'), px = Math.floor(cellPixels());
+    // The map grows while the numbers are asked for, so its size is read after.
     $('map-figure').classList.toggle('with-numbers', $('search-numbers').checked);
+    const note = $('search-numbers-note'), px = Math.floor(cellPixels());
     note.textContent = $('search-numbers').checked && px < NUMBERS_MIN_CELL_PX ?
       `The map's cells are ${px} pixels wide here, too small to write three numbers in (they need ` +
       `${NUMBERS_MIN_CELL_PX}): widen the window or make the page's text smaller, print the worksheet, or ` +

@@ -30,6 +30,10 @@ const PLAY_LIMIT_MS = 30000;
 // Long enough for play to take a few cells at the fastest speed, and not all.
 const PLAY_WHILE_MS = 400;
 const NUMBERS_MIN_CELL_PX = 32;
+// The pale ground under a cell's written numbers: where it lies, and how
+// much paler it leaves the cell (the three channels' sum).
+const NUMBER_GROUND_AT = [0.04, 0.45];
+const NUMBER_GROUND_PALER = 30;
 const KEY = {...s.KEY, down: '\uE015', up: '\uE013', home: '\uE011', end: '\uE010'};
 // The worlds watched: the desktop's reference second with fog off, and a day
 // later with fog on, where the search plans through the fog.
@@ -346,14 +350,22 @@ describe(`watching the search in ${s.engine}`, () => {
       assert.ok(!positionSays(total, total).test(paused.position), paused.position);
     });
 
+    // Beside the edge of a cell the search reached, where the numbers' pale
+    // ground lies and no digit does.
+    const numbered = /** @type {Cell} */ ((await logRows()).map(cellOf)[1]);
+    const bare = await mapPixel(numbered, NUMBER_GROUND_AT[0], NUMBER_GROUND_AT[1]);
     const numbersReached = await tabTo('search-numbers');
     await s.keys(s.KEY.space);
+    const written = await mapPixel(numbered, NUMBER_GROUND_AT[0], NUMBER_GROUND_AT[1]);
+    await shot('search-numbers.png', 'map-figure');
     const numbers = await browser.execute(`return {on: document.getElementById('search-numbers').checked,
       note: document.getElementById('search-numbers-note').textContent,
       side: document.getElementById('map').clientWidth / arguments[0]};`, s.facts.grid);
     await t.test('the numbers switch by Space: the numbers written, or said why not', () => {
       assert.ok(numbersReached && numbers.on);
       assert.equal(numbers.note === '', numbers.side >= NUMBERS_MIN_CELL_PX, JSON.stringify(numbers));
+      const paler = written.reduce((a, c) => a + c, 0) - bare.reduce((a, c) => a + c, 0);
+      if (numbers.note === '') assert.ok(paler > NUMBER_GROUND_PALER, `the cell's ground went from ${bare} to ${written}`);
     });
 
     const logReached = await tabTo('search-log-box');
