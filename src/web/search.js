@@ -142,25 +142,26 @@
     g.fill();
   }
 
-  // g, h and f written in a cell: g and h at the top, f below them.
+  // g, h and f written in a cell on a pale ground: g and h small at the top,
+  // f bold below them.
   /**
    * @param {CanvasRenderingContext2D} g @param {number} left @param {number} top @param {number} size
    * @param {CellNumbers} c
    */
   function paintNumbers(g, left, top, size, c) {
-    const font = Math.round(size * 0.27);
+    const small = Math.round(size * 0.22), large = Math.round(size * 0.26), margin = size * 0.05;
     g.fillStyle = COLOUR.numberBack;
-    g.fillRect(left + 1, top + 1, size - 2, font * 2.3);
+    g.fillRect(left + 1, top + 1, size - 2, margin + small * 1.1 + large * 1.1);
     g.fillStyle = COLOUR.number;
-    g.font = `${font}px sans-serif`;
     g.textBaseline = 'top';
+    g.font = `${small}px sans-serif`;
     g.textAlign = 'left';
-    g.fillText(String(c.g), left + size * 0.06, top + size * 0.05);
+    g.fillText(String(c.g), left + margin, top + margin);
     g.textAlign = 'right';
-    g.fillText(String(c.h), left + size * 0.94, top + size * 0.05);
+    g.fillText(String(c.h), left + size - margin, top + margin);
     g.textAlign = 'center';
-    g.font = `bold ${font}px sans-serif`;
-    g.fillText(String(c.f), left + size / 2, top + size * 0.05 + font * 1.1);
+    g.font = `bold ${large}px sans-serif`;
+    g.fillText(String(c.f), left + size / 2, top + margin + small * 1.1);
   }
 
   /** @param {number} bits @param {number} fog */
@@ -173,46 +174,45 @@
   const cellPixels = () => $('map').clientWidth / GRID;
   const numbersShown = () => $('search-numbers').checked && cellPixels() >= NUMBERS_MIN_CELL_PX;
 
-  // The search as it stood at the watched position, over the whole map the
-  // page drew: every cell again, without the full plan's marks, then the
-  // marks of the watch; the route only once the search is over.
+  // The search as it stood at the watched position (or, with the numbers
+  // written and no watch, as it ended), over the whole map the page drew:
+  // every cell again, the numbers under the marks, the route only once the
+  // search is over, then the pawns and the watch's marks on top.
   /** @type {FogseekMapLayer} */
   function paintWatch(g, size, plan) {
-    if (!watch.on && !numbersShown()) return;
+    const numbers = numbersShown();
+    if (!watch.on && !numbers) return;
     const paint = page.paint;
-    if (watch.on) {
-      for (let x = 0; x < GRID; ++x)
-        for (let z = 0; z < GRID; ++z) {
-          const [left, top] = page.spot(x, z, size), c = cellOf(x, z);
-          paint.cell(g, left, top, size, cellKind(plan.cells[x * GRID + z], plan.fogOfWar), c.state === STATE.closed);
-          if (c.state === STATE.open) paintOpen(g, left, top, size);
-        }
-      g.lineWidth = 1;
-      for (let i = 1; i < GRID; ++i) {
-        paint.line(g, page.colour.grid, i * size, 0, i * size, GRID * size);
-        paint.line(g, page.colour.grid, 0, i * size, GRID * size, i * size);
+    for (let x = 0; x < GRID; ++x)
+      for (let z = 0; z < GRID; ++z) {
+        const [left, top] = page.spot(x, z, size), c = cellOf(x, z);
+        paint.cell(g, left, top, size, cellKind(plan.cells[x * GRID + z], plan.fogOfWar), c.state === STATE.closed);
+        if (watch.on && c.state === STATE.open) paintOpen(g, left, top, size);
       }
-      if (watch.position === watch.total) paintRoute(g, size, plan);
-      paint.pawn(g, ...page.spot(plan.targetX, plan.targetZ, size), size, 'T');
-      paint.pawn(g, ...page.spot(plan.seekerX, plan.seekerZ, size), size, 'S');
-      cells.forEach((c, i) => {
-        if (c.parentX < 0) return;
-        const [x, z] = xz(i), [left, top] = page.spot(x, z, size), [pl, pt] = page.spot(c.parentX, c.parentZ, size);
-        paintArrow(g, left + size / 2, top + size / 2, size, Math.sign(pl - left), Math.sign(pt - top));
-      });
+    g.lineWidth = 1;
+    for (let i = 1; i < GRID; ++i) {
+      paint.line(g, page.colour.grid, i * size, 0, i * size, GRID * size);
+      paint.line(g, page.colour.grid, 0, i * size, GRID * size, i * size);
     }
-    if (numbersShown()) {
+    if (numbers) {
       cells.forEach((c, i) => {
         if (c.state !== STATE.notReached) paintNumbers(g, ...page.spot(...xz(i), size), size, c);
       });
     }
-    if (watch.on) {
-      cells.forEach((c, i) => {
-        if (c.reachedNow) paintReached(g, ...page.spot(...xz(i), size), size);
-      });
-      const taken = cells.findIndex((c) => c.taken === 1);
-      if (taken >= 0) paintTaken(g, ...page.spot(...xz(taken), size), size);
-    }
+    if (!watch.on || watch.position === watch.total) paintRoute(g, size, plan);
+    paint.pawn(g, ...page.spot(plan.targetX, plan.targetZ, size), size, 'T');
+    paint.pawn(g, ...page.spot(plan.seekerX, plan.seekerZ, size), size, 'S');
+    if (!watch.on) return;
+    cells.forEach((c, i) => {
+      if (c.parentX < 0) return;
+      const [x, z] = xz(i), [left, top] = page.spot(x, z, size), [pl, pt] = page.spot(c.parentX, c.parentZ, size);
+      paintArrow(g, left + size / 2, top + size / 2, size, Math.sign(pl - left), Math.sign(pt - top));
+    });
+    cells.forEach((c, i) => {
+      if (c.reachedNow) paintReached(g, ...page.spot(...xz(i), size), size);
+    });
+    const taken = cells.findIndex((c) => c.taken === 1);
+    if (taken >= 0) paintTaken(g, ...page.spot(...xz(taken), size), size);
   }
 
   // The watched search's route, as the page draws the plan's.
@@ -316,10 +316,16 @@
     watch.timer = window.setInterval(() => watchAt(watch.position + 1), MS_PER_SECOND / rate);
   }
 
+  // Back to the whole plan, which is the seeker's own search.
   function leave() {
     stopPlay();
     watch.on = false;
     watch.position = 0;
+    if (watch.estimate !== ESTIMATE.program) {
+      watch.estimate = ESTIMATE.program;
+      watch.total = program._planSearchNumber(watch.estimate, SEARCH.selections);
+      buildLog();
+    }
     showWatch();
   }
 
