@@ -20,6 +20,8 @@
   // Below this many CSS pixels a cell cannot hold three numbers legibly.
   const NUMBERS_MIN_CELL_PX = 32;
   const MS_PER_SECOND = 1000;
+  // A parent arrow's length in cells, and its place and length under written numbers.
+  const ARROW_REACH = 0.36, ARROW_UNDER_NUMBERS_Y = 0.8, ARROW_UNDER_NUMBERS_REACH = 0.16;
   /** @type {Record<number, string>} */
   const ESTIMATE_WORDS = {
     [ESTIMATE.program]: "the seeker's own search (its estimate: 10 for every straight step to the seeker)",
@@ -119,15 +121,15 @@
     g.setLineDash([]);
   }
 
-  // A short arrow from a cell's centre towards its parent's, DX and DY one
-  // of -1, 0, 1 in the map's own directions.
+  // A short arrow from (CX, CY) towards a cell's parent, REACH cells long,
+  // DX and DY one of -1, 0, 1 in the map's own directions.
   /**
    * @param {CanvasRenderingContext2D} g @param {number} cx @param {number} cy @param {number} size
-   * @param {number} dx @param {number} dy
+   * @param {number} dx @param {number} dy @param {number} reach
    */
-  function paintArrow(g, cx, cy, size, dx, dy) {
+  function paintArrow(g, cx, cy, size, dx, dy, reach) {
     const length = Math.hypot(dx, dy), ux = dx / length, uy = dy / length;
-    const tipX = cx + ux * size * 0.36, tipY = cy + uy * size * 0.36, head = size * 0.16;
+    const tipX = cx + ux * size * reach, tipY = cy + uy * size * reach, head = size * reach * 0.45;
     g.strokeStyle = g.fillStyle = COLOUR.arrow;
     g.lineWidth = Math.max(1, size / 16);
     g.beginPath();
@@ -203,10 +205,12 @@
     paint.pawn(g, ...page.spot(plan.targetX, plan.targetZ, size), size, 'T');
     paint.pawn(g, ...page.spot(plan.seekerX, plan.seekerZ, size), size, 'S');
     if (!watch.on) return;
+    // Under written numbers the arrows keep to the cells' lower part.
+    const [arrowY, reach] = numbers ? [ARROW_UNDER_NUMBERS_Y, ARROW_UNDER_NUMBERS_REACH] : [0.5, ARROW_REACH];
     cells.forEach((c, i) => {
       if (c.parentX < 0) return;
       const [x, z] = xz(i), [left, top] = page.spot(x, z, size), [pl, pt] = page.spot(c.parentX, c.parentZ, size);
-      paintArrow(g, left + size / 2, top + size / 2, size, Math.sign(pl - left), Math.sign(pt - top));
+      paintArrow(g, left + size / 2, top + size * arrowY, size, Math.sign(pl - left), Math.sign(pt - top), reach);
     });
     cells.forEach((c, i) => {
       if (c.reachedNow) paintReached(g, ...page.spot(...xz(i), size), size);
@@ -398,7 +402,7 @@
       if (kind === 'open') paintOpen(g, 0, 0, size);
       else if (kind === 'taken') paintTaken(g, 0, 0, size);
       else if (kind === 'reached') paintReached(g, 0, 0, size);
-      else if (kind === 'parent') paintArrow(g, size / 2, size / 2, size, -1, 0);
+      else if (kind === 'parent') paintArrow(g, size / 2, size / 2, size, -1, 0, ARROW_REACH);
     }
   }
 
