@@ -140,8 +140,14 @@ interface Fogseek {
   glut?: FogseekGlut;
   // Set by page.js for the page's other scripts.
   page?: FogseekPage;
-  // Set by search.js: makes ESTIMATE's search (a value of facts.estimate) the watched one.
-  search?: {watch(estimate: number): void};
+  // Set by search.js: which estimate's search (a value of fogseek.facts.estimate) the map watches.
+  search?: FogseekSearch;
+}
+
+// What search.js offers the page's other scripts: watching another estimate's
+// search from its first selection.
+interface FogseekSearch {
+  watch(estimate: number): void;
 }
 
 interface Window {
