@@ -320,16 +320,11 @@
     watch.timer = window.setInterval(() => watchAt(watch.position + 1), MS_PER_SECOND / rate);
   }
 
-  // Back to the whole plan, which is the seeker's own search.
+  // Back to the whole search the map draws: the seeker's own, or the one chosen to compare.
   function leave() {
     stopPlay();
     watch.on = false;
     watch.position = 0;
-    if (watch.estimate !== ESTIMATE.program) {
-      watch.estimate = ESTIMATE.program;
-      watch.total = program._planSearchNumber(watch.estimate, SEARCH.selections);
-      buildLog();
-    }
     showWatch();
   }
 
@@ -458,15 +453,16 @@
   });
 
   fogseek.search = {
-    // Another script's choice of which search to watch: its log, and the
-    // watch from its first selection.
+    // Another script's choice of the search the map draws (compare.js):
+    // its log, and while watching, the watch from its first selection.
     watch(estimate) {
       if (!(estimate in ESTIMATE_WORDS)) return;
       stopPlay();
       watch.estimate = estimate;
       watch.total = program._planSearchNumber(estimate, SEARCH.selections);
       buildLog();
-      watchAt(0);
+      if (watch.on) watchAt(0);
+      else showWatch();
     },
   };
   drawLegend();

@@ -238,6 +238,7 @@ describe(`the estimates compared in ${s.engine}`, () => {
       assert.equal(second, 'drawn-search=never-over');
     });
     const drawn = await mapDrawn();
+    const logRows = await browser.execute("return document.querySelectorAll('#search-log tbody tr').length;");
     const apart = other.route.filter((c) => !own.route.some((o) => s.same(o, c)));
     const share = apart.length ? await cellShare(apart[0], ROUTE_RGB) : 0;
     await t.test('the map draws the chosen search\'s route and closed cells', () => {
@@ -246,6 +247,8 @@ describe(`the estimates compared in ${s.engine}`, () => {
       assert.equal(drawn.closed.length, other.closed);
       assert.ok(share > 0, `no route colour in ${apart[0]}, a cell of its route alone`);
     });
+    await t.test('the chosen search is the one watched: the search log has a row for each of its selections', () =>
+      assert.equal(logRows, other.selections));
     await s.keys(KEY_DOWN);
     const none = await searchOf('none');
     await t.test('the next is the search with no estimate', async () =>
