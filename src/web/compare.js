@@ -61,8 +61,9 @@
     if (fogseek.search) fogseek.search.watch(estimate);
   }
 
-  // The shortest route dashed over the map, on a white edge so that it shows
-  // on floor, fog and crates alike; the pawns are painted again on top.
+  // The shortest route dashed over the cells, on a white edge so that it
+  // shows on floor, fog and crates alike; the plan's route, drawn over it,
+  // hides it where the two run together.
   /** @param {CanvasRenderingContext2D} g @param {number[][]} points @param {number} size */
   function paintShortest(g, points, size) {
     g.save();
@@ -89,9 +90,7 @@
     if (!$('show-shortest').checked || !cells.length) return;
     paintShortest(g, [centre(plan.seekerX, plan.seekerZ, size),
                       ...cells.map((c) => centre(Math.floor(c / GRID), c % GRID, size))], size);
-    page.paint.pawn(g, ...page.spot(plan.targetX, plan.targetZ, size), size, 'T');
-    page.paint.pawn(g, ...page.spot(plan.seekerX, plan.seekerZ, size), size, 'S');
-  });
+  }, true);
 
   function drawLegendSample() {
     const canvas = /** @type {HTMLCanvasElement | null} */ (document.querySelector('canvas[data-sample=shortest]'));

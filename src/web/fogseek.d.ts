@@ -111,7 +111,9 @@ interface FogseekPage {
   // plan's own where it returns null or SEARCH is null; shows it at once.
   drawSearch(search: (() => FogseekDrawnSearch | null) | null): void;
   onShow(listener: (plan: FogseekPlan) => void): void;
-  addMapLayer(paint: FogseekMapLayer): void;
+  // A layer over everything, or with UNDER, over the cells but under the
+  // route and the pawns.
+  addMapLayer(paint: FogseekMapLayer, under?: boolean): void;
   onCell(listener: FogseekCellListener): void;
   // A cell's top left corner on a map of cells SIZE wide, as [left, top].
   spot(x: number, z: number, size: number): [number, number];

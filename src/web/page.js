@@ -155,6 +155,9 @@
 
   /** @type {FogseekMapLayer[]} */
   const mapLayers = [];
+  // Layers under the route and the pawns, over the cells.
+  /** @type {FogseekMapLayer[]} */
+  const underLayers = [];
   /** @type {FogseekCellListener[]} */
   const cellListeners = [];
   /** @type {Array<(plan: Plan) => void>} */
@@ -198,6 +201,7 @@
       line(g, COLOUR.grid, i * size, 0, i * size, canvas.height);
       line(g, COLOUR.grid, 0, i * size, canvas.width, i * size);
     }
+    for (const paint of underLayers) paint(g, size, s);
     /** @param {number} x @param {number} z */
     const centre = (x, z) => spot(x, z, size).map((p) => p + size / 2);
     const points = [centre(s.seekerX, s.seekerZ),
@@ -461,7 +465,7 @@
       if (program && fogseek.started) show(readPlan(program), '');
     },
     onShow: (listener) => { showListeners.push(listener); },
-    addMapLayer: (paint) => { mapLayers.push(paint); },
+    addMapLayer: (paint, under) => { (under ? underLayers : mapLayers).push(paint); },
     onCell: (listener) => { cellListeners.push(listener); },
     spot,
     cellAt,

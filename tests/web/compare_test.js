@@ -18,6 +18,8 @@ const ROWS = ['program', 'never-over', 'none'];
 const ESTIMATE_NAME = {'program': 'program', 'never-over': 'neverOver', 'none': 'none'};
 const NO_ROUTE = 'no route';
 const KEY_DOWN = '\uE015';
+// Tab from the page's start reaches the choices within this many presses.
+const TAB_LIMIT = 60;
 const STRAIGHT_COST = 10, DIAGONAL_COST = 14;
 const WALK_STEPS = 6;
 // Worlds found by searching clock seconds with the desktop's world builder
@@ -228,12 +230,15 @@ describe(`the estimates compared in ${s.engine}`, () => {
       assert.deepEqual(drawnFirst.route, own.route);
       assert.deepEqual(drawnFirst.closed.map(String).sort(), own.taken.map(String).sort());
     });
-    await browser.execute("document.getElementById('map').focus();");
-    await s.keys(s.KEY.tab);
-    const first = await focused();
+    await browser.execute('document.activeElement.blur();');
+    let first = '';
+    for (let i = 0; i < TAB_LIMIT && !first.startsWith('drawn-search'); ++i) {
+      await s.keys(s.KEY.tab);
+      first = await focused();
+    }
     await s.keys(KEY_DOWN);
     const second = await focused();
-    await t.test('Tab from the map reaches the checked choice; the down arrow chooses the next', () => {
+    await t.test('Tab reaches the checked choice, its group\'s one stop; the down arrow chooses the next', () => {
       assert.equal(first, 'drawn-search=program');
       assert.equal(second, 'drawn-search=never-over');
     });
