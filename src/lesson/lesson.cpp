@@ -4,9 +4,13 @@
 // old one's rest.
 #include "lesson/lesson.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "lesson/search_view.h"
+#include "lesson/counts.h"
+#include "lesson/history.h"
 #include "path/path.h"
 
 namespace {
@@ -19,6 +23,7 @@ bool foggedBefore[GRID_SIZE][GRID_SIZE];
 bool onRoute[GRID_SIZE][GRID_SIZE];
 int stepsTaken;
 int replans;
+int walkCost;
 LastStep lastStep;
 
 bool sameCell(Cell a, Cell b)
@@ -62,9 +67,22 @@ bool startsCountsOver(int kind)
     return kind == MENU_RESET_PLAYERS || kind == MENU_RESET_TERRAIN || kind == REFRESH_WORLD_STARTED;
 }
 
+// What the walk paid for the move from FROM to TO: a straight or a
+// diagonal step's cost, as the search counts them.
+int stepCost(Cell from, Cell to)
+{
+    int dx = abs(from.x - to.x);
+    int dz = abs(from.z - to.z);
+    return DIAGONAL_STEP_COST * std::min(dx, dz) + STRAIGHT_STEP_COST * (std::max(dx, dz) - std::min(dx, dz));
+}
+
+// At STEP_LIMIT the counts stand still.
 void countStep()
 {
+    if (stepsTaken >= STEP_LIMIT)
+        return;
     ++stepsTaken;
+    walkCost += stepCost(seekerBefore, world.seeker);
     if (keepsRoute(before, plan)) {
         lastStep = ROUTE_KEPT;
     } else {
@@ -82,10 +100,13 @@ bool lessonRefresh(int kind)
     shortest = shortestRoute(world.seeker, world.target);
     searchViewRefresh(shortest);
     lastStep = NO_STEP;
+    bool stepped = false;
     if (startsCountsOver(kind)) {
         stepsTaken = 0;
         replans = 0;
+        walkCost = 0;
     } else if (kind == REFRESH_NOT_A_MENU_CHOICE && !sameCell(world.seeker, seekerBefore)) {
+        stepped = true;
         countStep();
     }
     seekerBefore = world.seeker;
@@ -93,7 +114,22 @@ bool lessonRefresh(int kind)
     memset(onRoute, 0, sizeof onRoute);
     for (int i = 0; i < plan.steps; ++i)
         onRoute[plan.route[i].x][plan.route[i].z] = true;
+    historyAfterRefresh(kind, stepped);
     return kind == MENU_RESET_TERRAIN;
+}
+
+LessonCounts lessonCounts()
+{
+    return LessonCounts{stepsTaken, replans, walkCost, lastStep};
+}
+
+void lessonSet(const LessonCounts& counts)
+{
+    lessonRefresh(REFRESH_WORLD_SET);
+    stepsTaken = counts.stepsTaken;
+    replans = counts.replans;
+    walkCost = counts.walkCost;
+    lastStep = static_cast<LastStep>(counts.lastStep);
 }
 
 int lessonNumber(int field)
@@ -114,6 +150,7 @@ int lessonNumber(int field)
     case FIELD_TARGET_Z: return world.target.z;
     case FIELD_FOG_OF_WAR: return world.fogOfWar ? 1 : 0;
     case FIELD_NO_ROUTE: return noRouteReason();
+    case FIELD_WALK_COST: return walkCost;
     default: return -1;
     }
 }

@@ -11,6 +11,10 @@
 // which may have stepped, or the first world, where the counts start.
 constexpr int REFRESH_NOT_A_MENU_CHOICE = -1;
 constexpr int REFRESH_WORLD_STARTED = -2;
+// The world was set whole (an edit, back or forward, an opened world code):
+// the lesson plans afresh and counts nothing, and the one that set it puts
+// the counts back itself (lesson/counts.h).
+constexpr int REFRESH_WORLD_SET = -3;
 
 // The numbers lessonNumber reads out, by their place.
 enum LessonField {
@@ -30,6 +34,7 @@ enum LessonField {
     FIELD_FOG_OF_WAR,
     // A NoRoute value (lesson/search_view.h).
     FIELD_NO_ROUTE,
+    FIELD_WALK_COST,
     FIELD_COUNT
 };
 

@@ -2,8 +2,11 @@
 // across as plain numbers, and nothing decided here.
 #include <emscripten.h>
 
+#include "lesson/edit.h"
+#include "lesson/history.h"
 #include "lesson/lesson.h"
 #include "lesson/search_view.h"
+#include "lesson/world_code.h"
 
 extern "C" {
 
@@ -65,6 +68,58 @@ EMSCRIPTEN_KEEPALIVE int planWatchCell(int x, int z, int field)
 EMSCRIPTEN_KEEPALIVE int planShortestRouteCell(int index)
 {
     return shortestRouteCell(index);
+}
+
+// Edits, back and forward, and world codes: each that changes the world
+// replans too, so the page only reads everything again after it.
+
+// A facts.editResult value, -1 for an unknown kind.
+EMSCRIPTEN_KEEPALIVE int planEdit(int kind, int x, int z)
+{
+    return lessonEdit(kind, x, z);
+}
+
+// 1 when the state changed, else 0.
+EMSCRIPTEN_KEEPALIVE int planBack()
+{
+    return lessonBack() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int planForward()
+{
+    return lessonForward() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int planHistory(int which)
+{
+    return lessonHistory(which);
+}
+
+EMSCRIPTEN_KEEPALIVE int planCodeLength()
+{
+    return lessonCodeLength();
+}
+
+EMSCRIPTEN_KEEPALIVE int planCodeChar(int i)
+{
+    return lessonCodeChar(i);
+}
+
+EMSCRIPTEN_KEEPALIVE void planCodeClear()
+{
+    lessonCodeClear();
+}
+
+// 0 once the buffer is full, else 1.
+EMSCRIPTEN_KEEPALIVE int planCodePut(int charCode)
+{
+    return lessonCodePut(charCode) ? 1 : 0;
+}
+
+// A facts.codeResult value.
+EMSCRIPTEN_KEEPALIVE int planCodeOpen()
+{
+    return lessonCodeOpen();
 }
 
 }

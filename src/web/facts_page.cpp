@@ -1,15 +1,21 @@
 // Writes the numbers the page and its tests share with the program, taken
 // from the program's own headers at build time: the grid's size, the lesson's
 // fields, cell bits, last-step reasons and refresh kinds, the menu's values,
-// and the searches' estimates, numbers, fields and no-route reasons. FOLDER/facts.js is a classic script that sets fogseek.facts before
+// the searches' estimates, numbers, fields and no-route reasons, the edits,
+// their results, the history's read-outs, the world codes' results and the
+// ready-made lessons. FOLDER/facts.js is a classic script that sets fogseek.facts before
 // the page's other scripts run; FOLDER/facts.json is the same for Node.js.
 //
 // Usage: node page_facts.js FOLDER
 #include <cstdio>
 #include <string>
 
+#include "lesson/edit.h"
+#include "lesson/history.h"
 #include "lesson/lesson.h"
 #include "lesson/search_view.h"
+#include "lesson/lessons.h"
+#include "lesson/world_code.h"
 #include "world/world.h"
 
 namespace {
@@ -41,6 +47,7 @@ const Name FIELDS[] = {
     {"targetZ", FIELD_TARGET_Z},
     {"fogOfWar", FIELD_FOG_OF_WAR},
     {"noRoute", FIELD_NO_ROUTE},
+    {"walkCost", FIELD_WALK_COST},
 };
 static_assert(sizeof FIELDS / sizeof FIELDS[0] == FIELD_COUNT, "every field is named once");
 
@@ -134,6 +141,37 @@ const Name NO_ROUTE[] = {
     {"cratesDivide", NO_ROUTE_CRATES_DIVIDE},
 };
 
+const Name EDITS[] = {
+    {"placeCrate", EDIT_PLACE_CRATE},
+    {"removeCrate", EDIT_REMOVE_CRATE},
+    {"moveSeeker", EDIT_MOVE_SEEKER},
+    {"moveTarget", EDIT_MOVE_TARGET},
+    {"clearCrates", EDIT_CLEAR_CRATES},
+    {"coverFog", EDIT_COVER_FOG},
+};
+static_assert(sizeof EDITS / sizeof EDITS[0] == EDIT_KIND_COUNT, "every edit is named once");
+
+const Name EDIT_RESULTS[] = {
+    {"done", EDIT_DONE},
+    {"unchanged", EDIT_UNCHANGED},
+    {"offGrid", EDIT_OFF_GRID},
+    {"onPawn", EDIT_ON_PAWN},
+    {"onCrate", EDIT_ON_CRATE},
+};
+
+const Name HISTORY[] = {
+    {"back", HISTORY_BACK},
+    {"forward", HISTORY_FORWARD},
+};
+
+const Name CODE_RESULTS[] = {
+    {"opened", CODE_OPENED},
+    {"empty", CODE_EMPTY},
+    {"malformed", CODE_MALFORMED},
+    {"damaged", CODE_DAMAGED},
+    {"impossible", CODE_IMPOSSIBLE},
+};
+
 template <int N>
 constexpr Group group(const char* name, const Name (&names)[N])
 {
@@ -146,7 +184,44 @@ const Group GROUPS[] = {
     group("estimate", ESTIMATES), group("search", SEARCH), group("selection", SELECTION),
     group("reached", REACHED), group("watch", WATCH), group("watchState", WATCH_STATES),
     group("noRoute", NO_ROUTE),
+    group("edit", EDITS), group("editResult", EDIT_RESULTS), group("history", HISTORY),
+    group("codeResult", CODE_RESULTS),
 };
+
+// TEXT as a JSON string, which is a JavaScript one too. Besides what JSON
+// must escape, < > and & are, so that the facts stay whole when the page's
+// scripts are inlined into its HTML.
+std::string jsonString(const char* text)
+{
+    constexpr unsigned char FIRST_PRINTABLE = 0x20;
+    constexpr int ESCAPE_SIZE = sizeof "\\u0000";
+    std::string out = "\"";
+    for (const char* c = text; *c != '\0'; ++c) {
+        auto byte = static_cast<unsigned char>(*c);
+        if (byte < FIRST_PRINTABLE || *c == '"' || *c == '\\' || *c == '<' || *c == '>' || *c == '&') {
+            char escape[ESCAPE_SIZE];
+            snprintf(escape, sizeof escape, "\\u%04x", byte);
+            out += escape;
+        } else {
+            out += *c;
+        }
+    }
+    return out + "\"";
+}
+
+// The lessons as an array of {id, name, watch, code}, each wrapped as the
+// groups are.
+std::string lessonsArray(const char* freeze, const char* close)
+{
+    std::string out = std::string(freeze) + "[";
+    for (int i = 0; i < LESSON_COUNT; ++i) {
+        const Lesson& l = LESSONS[i];
+        out += std::string(i > 0 ? ", " : "") + freeze + "{\"id\": " + jsonString(l.id) +
+               ", \"name\": " + jsonString(l.name) + ", \"watch\": " + jsonString(l.watch) +
+               ", \"code\": " + jsonString(l.code) + "}" + close;
+    }
+    return out + "]" + close;
+}
 
 // The facts as one object; each object, the whole and the groups, is wrapped
 // in FREEZE and its closing bracket, so that the script's copy is frozen
@@ -161,6 +236,7 @@ std::string factsObject(const char* freeze, const char* close)
                    "\": " + std::to_string(g.names[i].value);
         out += std::string("}") + close;
     }
+    out += ", \"lessons\": " + lessonsArray(freeze, close);
     return out + "}" + close;
 }
 

@@ -21,6 +21,19 @@ interface FogseekFacts {
   readonly watch: Readonly<Record<string, number>>;
   readonly watchState: Readonly<Record<string, number>>;
   readonly noRoute: Readonly<Record<string, number>>;
+  readonly edit: Readonly<Record<string, number>>;
+  readonly editResult: Readonly<Record<string, number>>;
+  readonly history: Readonly<Record<string, number>>;
+  readonly codeResult: Readonly<Record<string, number>>;
+  readonly lessons: ReadonlyArray<FogseekLesson>;
+}
+
+// A ready-made lesson: its world as a world code, and what to watch in it.
+interface FogseekLesson {
+  readonly id: string;
+  readonly name: string;
+  readonly watch: string;
+  readonly code: string;
 }
 
 // The page's clock (clock.js), which the program's world clock reads.
@@ -83,6 +96,15 @@ interface FogseekProgram {
   _planWatch(estimate: number, position: number): number;
   _planWatchCell(x: number, z: number, field: number): number;
   _planShortestRouteCell(index: number): number;
+  _planEdit(kind: number, x: number, z: number): number;
+  _planBack(): number;
+  _planForward(): number;
+  _planHistory(which: number): number;
+  _planCodeLength(): number;
+  _planCodeChar(index: number): number;
+  _planCodeClear(): void;
+  _planCodePut(charCode: number): number;
+  _planCodeOpen(): number;
 }
 
 // The program's plan and what the seeker knows, as plain numbers: one per

@@ -1,9 +1,10 @@
 // The page around the program: the seeker's plan drawn as a map beside the
 // world, with the numbers a teacher talks about, read from the program's own
 // search after every change; buttons and keys that step and choose exactly
-// as a click and the menu do; and the address that shares the world. It
-// hears of the program's changes by subscribing to the GLUT layer
-// (fogseek.glut), and reads every number's meaning from fogseek.facts.
+// as a click and the menu do (the address that shares the world is
+// editor.js's). It hears of the program's changes by subscribing to the
+// GLUT layer (fogseek.glut), and reads every number's meaning from
+// fogseek.facts.
 // The page's other scripts reach the map, its cells and the numbers through
 // the one seam it offers them, fogseek.page.
 'use strict';
@@ -23,8 +24,6 @@
   };
   /** @param {string} id @returns {any} */
   const $ = (id) => document.getElementById(id);
-  /** @type {number | null} */
-  let shared = null;
 
   /**
    * @typedef {FogseekPlan} Plan
@@ -191,6 +190,10 @@
     const canvas = $('map');
     if (!canvas.clientWidth) return;
     const g = fitCanvas(canvas), size = canvas.width / GRID, drawn = drawnOf(s), closed = new Set(drawn.closed);
+    // Each drawing starts from the canvas's first state (the route's round
+    // line ends, say, would otherwise shape the next drawing's grid), so the
+    // same plan always gives the same pixels.
+    g.save();
     for (let x = 0; x < GRID; ++x)
       for (let z = 0; z < GRID; ++z) {
         const bits = s.cells[x * GRID + z], [left, top] = spot(x, z, size);
@@ -212,6 +215,7 @@
     if (points.length > 1) paintRing(g, points[1][0], points[1][1], size);
     for (const paint of mapLayers) paint(g, size, s);
     if (cursor.shown) paintCursor(g, size);
+    g.restore();
   }
 
   // The legend's samples are painted by the map's own painters.
@@ -294,27 +298,17 @@
     $('fog-state').textContent = on ? 'on' : 'off';
   }
 
-  function showShare() {
-    $('share-address').value = fogseek.clock.address(shared);
-  }
-
   // Every change the program makes reaches the page here, from its GLUT layer.
   /** @param {FogseekProgram} program @param {string} kind @param {number} value */
   function onProgramEvent(program, kind, value) {
     if (kind === 'start') {
-      shared = fogseek.clock.lastSecond();
       fogseek.clock.started();
       program._planRefresh(REFRESH.worldStarted);
       show(readPlan(program), '');
       for (const b of document.querySelectorAll('.controls button')) /** @type {HTMLButtonElement} */ (b).disabled = false;
-      showShare();
       return;
     }
-    const rebuilt = program._planRefresh(kind === 'menu' ? value : REFRESH.notAMenuChoice);
-    if (rebuilt) {
-      shared = fogseek.clock.lastSecond();
-      showShare();
-    }
+    program._planRefresh(kind === 'menu' ? value : REFRESH.notAMenuChoice);
     const s = readPlan(program);
     show(s, kind === 'menu' ? 'Menu entry chosen.' : s.lastStep === LAST_STEP.none ? 'No step.' :
       `Step ${s.stepsTaken}.`);
@@ -351,19 +345,6 @@
     const shown = $('show-map').checked;
     $('map-figure').hidden = !shown;
     if (shown) redrawMap();
-  });
-  $('share').addEventListener('click', () => {
-    showShare();
-    const field = $('share-address');
-    field.focus();
-    field.select();
-    if (navigator.clipboard) {
-      navigator.clipboard.writeText(field.value).then(() => {
-        $('share-note').textContent = 'The address is copied.';
-      }, () => {
-        $('share-note').textContent = 'Copy the address above to share it.';
-      });
-    }
   });
   if (fogseek.clock.refused)
     $('share-note').textContent = 'The address names no second this page can use, so the world comes ' +

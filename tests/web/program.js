@@ -9,19 +9,10 @@ const STARTED = 'return window.fogseek && window.fogseek.started ? true : null;'
 
 /** The exports the shipped program offers, each as the running module names it. */
 const EXPORTS = [
-  '_main',
-  '_planCell',
-  '_planNumber',
-  '_planRefresh',
-  '_planRouteCell',
-  '_planSearchNumber',
-  '_planSearchRouteCell',
-  '_planSelection',
-  '_planSelectionReached',
-  '_planShortestRouteCell',
-  '_planWatch',
-  '_planWatchCell',
-];
+  '_main', '_planBack', '_planCell', '_planCodeChar', '_planCodeClear', '_planCodeLength',
+  '_planCodeOpen', '_planCodePut', '_planEdit', '_planForward', '_planHistory', '_planNumber',
+  '_planRefresh', '_planRouteCell', '_planSearchNumber', '_planSearchRouteCell', '_planSelection',
+  '_planSelectionReached', '_planShortestRouteCell', '_planWatch', '_planWatchCell'];
 
 /**
  * Script for the page: every field the program's planNumber reads out, by

@@ -1,15 +1,12 @@
 // Sharing a world: an address that names a clock second gives the desktop's
 // world and picture at that second, whatever the clock says, and the
-// address "Share this world" gives brings back the world on screen, also
-// after "Reset Terrain" built a new one.
+// address "Share this world" gives brings back the world on screen exactly,
+// also after "Reset Terrain" built a new one.
 'use strict';
 const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./setup');
 const {readPpm, agreement} = require('./pictures');
-
-/** @param {import('./setup').World} w */
-const openOf = (w) => w.cells.map((c) => c & s.facts.cell.open);
 
 describe(`sharing a world in ${s.engine}`, () => {
   s.useBrowser('share');
@@ -46,8 +43,8 @@ describe(`sharing a world in ${s.engine}`, () => {
     await s.openPage('usual', `index.html?clock=${second + 2 * s.DAY_S}`);
     const started = await s.worldState();
     const first = await address();
-    await t.test('"Share this world" names the second the page started in', () =>
-      assert.ok(first.endsWith(`#second=${second + 2 * s.DAY_S}`), first));
+    await t.test('"Share this world" gives an address holding a world code', () =>
+      assert.match(first, /#world=[A-Za-z0-9_-]+$/));
     await reopen(first, second + 3 * s.DAY_S);
     const reopened = await s.worldState();
     await t.test('the shared address rebuilds the world the page started in', () =>
@@ -57,17 +54,10 @@ describe(`sharing a world in ${s.engine}`, () => {
     const rebuilt = await s.worldState(), second2 = await address();
     await reopen(second2, second + 4 * s.DAY_S);
     const again = await s.worldState();
-    // A start opens the cells its pawns stand on, and the reset those of the
-    // pawns before it: elsewhere the crates are the same.
-    const open = [s.seekerOf(rebuilt), s.targetOf(rebuilt), s.seekerOf(again), s.targetOf(again), [0, 0]]
-      .map(([x, z]) => x * s.facts.grid + z);
-    const differ = openOf(rebuilt).filter((b, i) => !open.includes(i) && b !== openOf(again)[i]).length;
-    await t.test(`after "Reset Terrain" the shared address rebuilds its crates (${second2.replace(/.*#/, '#')})`,
-                 () => {
-                   assert.match(second2, /#second=\d+$/);
-                   assert.notEqual(second2, first);
-                   assert.equal(differ, 0, `${differ} cells differ`);
-                 });
+    await t.test('after "Reset Terrain" the shared address rebuilds its world exactly', () => {
+      assert.notEqual(second2, first);
+      assert.deepEqual(again, rebuilt);
+    });
   });
 
   s.consoleStaysQuiet();

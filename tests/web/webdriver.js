@@ -172,7 +172,9 @@ const VIEW_SETTLE_MS = 200;
 const VIEW_SIZE_ATTEMPTS = 4;
 const PAGE_INPUTS = `(() => {
   window.testInputs = 0;
-  for (const type of ['mousedown', 'mouseup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
+  // Pointer events, which come whether or not the page cancels the mouse
+  // events after them (as the map does on its pointerdown).
+  for (const type of ['pointerdown', 'pointerup', 'wheel']) window.addEventListener(type, () => ++window.testInputs, true);
 })();`;
 const WEBKIT_TOUCH_MISSING = "WebKitWebDriver turns pointerType \"touch\" actions into mouse events (measured: " +
   "mousedown and mouseup, no touchstart), and WebKitGTK offers a page touch events only on a touch screen " +
