@@ -180,6 +180,13 @@ interface Window {
   startFogseek?: (program: FogseekProgram) => Promise<FogseekProgram>;
 }
 
+// The browser's gzip unpacker, which this TypeScript's own types do not know yet.
+declare class DecompressionStream {
+  constructor(format: string);
+  readonly readable: ReadableStream<Uint8Array>;
+  readonly writable: WritableStream<Uint8Array>;
+}
+
 // Emscripten's own, inside the program's module and while it builds it.
 declare function mergeInto(library: object, items: object): void;
 declare function autoAddDeps(items: object, name: string): void;

@@ -1,8 +1,9 @@
 // Makes the page one HTML file that needs nothing beside it, so that it
 // opens from disk, where a page may not fetch its own files: every script
 // and stylesheet the page names is put inside it, and each file its scripts
-// fetch is carried in it as base64, in a <script type="application/octet-stream"
-// data-file="NAME"> block that start.js reads in place of fetching NAME.
+// fetch is carried in it packed with gzip, as base64, in a <script
+// type="application/octet-stream" data-file="NAME"> block that start.js
+// unpacks in place of fetching NAME.
 // Anything else the page would still fetch stops the build.
 //
 // Usage: node inline_page.js PAGE OUT [FETCHED...]
@@ -12,6 +13,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 
 const ATTRIBUTE = /([^\s"'=<>`/]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))?/g;
 // Addresses that need no request: the page's own data and its own places.
@@ -123,7 +125,8 @@ function embedFetched(html, folder, names) {
     const file = path.join(folder, name);
     if (!fs.existsSync(file)) fail(`${name} is not in ${folder}`);
     return `<script type="application/octet-stream" data-file="${escapeAttribute(name)}">` +
-           `${fs.readFileSync(file).toString('base64')}</script>\n`;
+           `${zlib.gzipSync(fs.readFileSync(file), {level: zlib.constants.Z_BEST_COMPRESSION}).toString('base64')}` +
+           '</script>\n';
   }).join('');
   const first = html.search(/<script\b/i);
   if (first < 0) fail('the page has no script to read the files it fetches');

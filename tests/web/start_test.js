@@ -6,6 +6,7 @@
 const fs = require('fs');
 const path = require('path');
 const {pathToFileURL} = require('url');
+const zlib = require('zlib');
 const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./setup');
@@ -119,7 +120,7 @@ describe(`the page at its start, and its failures, in ${s.engine}`, () => {
     /** @type {Record<string, boolean>} */
     const carried = {};
     for (const [, name, base64] of html.matchAll(CARRIED))
-      carried[name] = Buffer.from(base64, 'base64').equals(fs.readFileSync(path.join(s.site, name)));
+      carried[name] = zlib.gunzipSync(Buffer.from(base64, 'base64')).equals(fs.readFileSync(path.join(s.site, name)));
     assert.deepEqual(carried, Object.fromEntries(CARRIED_FILES.map((name) => [name, true])));
   });
 
