@@ -63,22 +63,30 @@
 
   // The shortest route dashed over the cells, on a white edge so that it
   // shows on floor, fog and crates alike; the plan's route, drawn over it,
-  // hides it where the two run together.
+  // hides it where the two run together. The dashes are strokes of their
+  // own: a dash pattern would stay in the canvas's state.
   /** @param {CanvasRenderingContext2D} g @param {number[][]} points @param {number} size */
   function paintShortest(g, points, size) {
-    g.save();
-    g.lineCap = 'butt';
-    g.lineJoin = 'round';
-    g.setLineDash([SHORTEST.dash * size, SHORTEST.gap * size]);
+    /** @type {number[][]} */
+    const dashes = [];
+    const period = (SHORTEST.dash + SHORTEST.gap) * size, dash = SHORTEST.dash * size;
+    // Dash k covers [k period, k period + dash] of the length along the route.
+    let start = 0;
+    for (let i = 1; i < points.length; ++i) {
+      const [x0, y0] = points[i - 1], [x1, y1] = points[i], length = Math.hypot(x1 - x0, y1 - y0);
+      /** @param {number} at */
+      const point = (at) => [x0 + (x1 - x0) * (at - start) / length, y0 + (y1 - y0) * (at - start) / length];
+      for (let k = Math.floor(start / period); k * period < start + length; ++k) {
+        const from = Math.max(start, k * period), to = Math.min(start + length, k * period + dash);
+        if (to > from) dashes.push([...point(from), ...point(to)]);
+      }
+      start += length;
+    }
     for (const [colour, width] of /** @type {[string, number][]} */ (
       [[SHORTEST.edge, SHORTEST.edgeWidth], [SHORTEST.colour, SHORTEST.width]])) {
-      g.strokeStyle = colour;
       g.lineWidth = width * size;
-      g.beginPath();
-      points.forEach(([x, y], i) => (i ? g.lineTo(x, y) : g.moveTo(x, y)));
-      g.stroke();
+      for (const [x0, y0, x1, y1] of dashes) page.paint.line(g, colour, x0, y0, x1, y1);
     }
-    g.restore();
   }
 
   /** @param {number} x @param {number} z @param {number} size @returns {number[]} */
