@@ -248,7 +248,9 @@
     body.replaceChildren(...rows);
     $('search-log-caption').textContent =
       `Search log: ${ESTIMATE_WORDS[watch.estimate]}, one row per cell taken from the open set, ` +
-      `${watch.total} in all; "tied" counts the open cells that shared the lowest f.`;
+      `${watch.total} in all. g is the cost from the target so far, h the estimate of the rest to the seeker, ` +
+      'f = g + h; "tied" counts the open cells that shared the lowest f. Click a row, or use the arrow keys ' +
+      'here, to watch that selection.';
   }
 
   /** @param {number} position */
@@ -293,7 +295,6 @@
   function stopPlay() {
     if (watch.timer !== null) clearInterval(watch.timer);
     watch.timer = null;
-    $('search-play').setAttribute('aria-pressed', 'false');
     $('search-play').textContent = 'Play';
     $('search-position').setAttribute('aria-live', 'polite');
   }
@@ -315,7 +316,6 @@
     const rate = Number($('search-speed').value);
     // Said once as it starts, not at every cell.
     $('search-position').setAttribute('aria-live', 'off');
-    $('search-play').setAttribute('aria-pressed', 'true');
     $('search-play').textContent = 'Pause';
     watch.timer = window.setInterval(() => watchAt(watch.position + 1), MS_PER_SECOND / rate);
   }

@@ -16,7 +16,7 @@ const {mouse, moveTo} = require('./webdriver');
  * @typedef {import('./setup').Cell} Cell
  * @typedef {{x: number, z: number, g: number, h: number, f: number}} Row
  * @typedef {{position: string, current: number[], taken: Cell | null, closed: Cell[], open: Cell[],
- *            reached: Cell[], playing: string, watching: boolean}} Watched
+ *            reached: Cell[], playing: boolean, watching: boolean}} Watched
  */
 
 // The layer's colours, kept here as an independent reference: the cell just
@@ -35,6 +35,9 @@ const NUMBERS_MIN_CELL_PX = 32;
 const NUMBER_GROUND_AT = [0.04, 0.45];
 const NUMBER_GROUND_PALER = 30;
 const KEY = {...s.KEY, down: '\uE015', up: '\uE013', home: '\uE011', end: '\uE010'};
+const SHIFT = '\uE008';
+// From the view's top right corner: beside the page's centred column.
+const POINTER_ASIDE_PX = 20;
 // The worlds watched: the desktop's reference second with fog off, and a day
 // later with fog on, where the search plans through the fog.
 const WORLDS = [{second: s.reference.second, fog: false}, {second: s.reference.second + s.DAY_S, fog: true}];
@@ -57,7 +60,7 @@ const watched = () => s.session.browser.execute(`
   return {position: document.getElementById('search-position').textContent,
           current: rows.flatMap((r, i) => (r.getAttribute('aria-current') === 'true' ? [i + 1] : [])),
           taken: read(map.watchTaken), closed: read(map.watchClosed) || [], open: read(map.watchOpen) || [],
-          reached: read(map.watchReached) || [], playing: document.getElementById('search-play').getAttribute('aria-pressed'),
+          reached: read(map.watchReached) || [], playing: document.getElementById('search-play').textContent === 'Pause',
           watching: document.getElementById('search-watch').checked};`);
 
 /**
@@ -135,13 +138,34 @@ function routeEdge(world) {
 }
 
 /**
- * Presses Tab until the element with this id has the focus; true once it has.
+ * Shift and Tab held together, through the driver's own keyboard in every
+ * engine (WebKitGTK's other actions come from the X server, which this
+ * session's keyboard does not reach).
+ */
+function shiftTab() {
+  const chord = {type: 'key', id: 'keyboard', actions: [{type: 'keyDown', value: SHIFT}, {type: 'keyDown', value: s.KEY.tab},
+                                                       {type: 'keyUp', value: s.KEY.tab}, {type: 'keyUp', value: SHIFT}]};
+  const browser = s.session.browser;
+  if (s.engine === 'gecko') return browser.actions([chord]);
+  return /** @type {import('./webdriver').ClassicBrowser} */ (browser).call('POST', '/actions', {actions: [chord]});
+}
+
+/**
+ * Presses Tab, or Shift and Tab for an element before the focused one,
+ * until the element with this id has the focus; true once it has. Focus
+ * never passes the page's first or last control, beyond which a browser
+ * hands it to its own window.
  * @param {string} id
  */
 async function tabTo(id) {
   for (let i = 0; i < TAB_LIMIT; ++i) {
-    await s.keys(s.KEY.tab);
-    if (await s.session.browser.execute('return document.activeElement.id;') === id) return true;
+    const where = await s.session.browser.execute(`const target = document.getElementById(arguments[0]), e = document.activeElement;
+      if (e === target) return 'there';
+      return !e || e === document.body || e.compareDocumentPosition(target) & Node.DOCUMENT_POSITION_FOLLOWING ? 'after' : 'before';`,
+    id);
+    if (where === 'there') return true;
+    if (where === 'after') await s.keys(s.KEY.tab);
+    else await shiftTab();
   }
   return false;
 }
@@ -226,9 +250,19 @@ describe(`watching the search in ${s.engine}`, () => {
         assert.deepEqual(cellOf(newRows[newRows.length - 1]), s.seekerOf(stepped));
       });
 
+      const fogButton = await browser.execute(`const b = document.querySelector('[data-entry="Fog Of War"]');
+        b.scrollIntoView({block: 'center'});
+        const r = b.getBoundingClientRect();
+        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`);
+      await s.click(fogButton[0], fogButton[1], s.LEFT);
+      const afterMenu = await watched();
+      await clickOn('search-watch');
+      const again = await watched();
       await clickOn('search-watch');
       shown = await watched();
-      await t.test('leaving the watch returns to the whole plan', () => {
+      await t.test('a menu choice, and the switch, leave the watch for the whole plan', () => {
+        assert.ok(!afterMenu.watching && afterMenu.taken === null, JSON.stringify(afterMenu));
+        assert.ok(again.watching);
         assert.ok(!shown.watching);
         assert.equal(shown.taken, null);
         assert.deepEqual(shown.closed, []);
@@ -276,8 +310,12 @@ describe(`watching the search in ${s.engine}`, () => {
         assert.deepEqual(numbersIn(text), {g: rows[0].g, h: rows[0].h, f: rows[0].f}, text));
     }
 
-    // The map's cursor starts on the seeker's cell when the map takes the focus.
+    // The map's cursor starts on the seeker's cell when the map takes the
+    // focus. The pointer waits beside the page, where no scroll brings the
+    // map under it to tell its own cell.
     await clickOn('search-end');
+    const width = await browser.execute('return innerWidth;');
+    await browser.actions([mouse([moveTo(width - POINTER_ASIDE_PX, POINTER_ASIDE_PX)])]);
     const mapReached = await tabTo('map');
     const atSeeker = await cellInfo();
     await s.keys(KEY.up);
@@ -327,11 +365,11 @@ describe(`watching the search in ${s.engine}`, () => {
     const speed = await browser.execute("return document.getElementById('search-speed').value;");
     const ended = await s.pollPage(`const w = document.getElementById('search-position').textContent;
       return /^selection (\\d+) of \\1\\b/i.test(w) &&
-        document.getElementById('search-play').getAttribute('aria-pressed') === 'false' ? w : null;`, PLAY_LIMIT_MS);
+        document.getElementById('search-play').textContent === 'Play' ? w : null;`, PLAY_LIMIT_MS);
     await t.test('the speed by the arrow keys, and play by Enter runs to the end and stops', () => {
       assert.ok(speedReached && playReached);
       assert.equal(speed, '10');
-      assert.equal(playing.playing, 'true');
+      assert.ok(playing.playing, 'Enter on "Play" did not start it');
       assert.notEqual(ended, null, 'play never reached the end and stopped');
     });
 
@@ -345,14 +383,17 @@ describe(`watching the search in ${s.engine}`, () => {
     await new Promise((done) => setTimeout(done, PLAY_WHILE_MS));
     const later = await watched();
     await t.test('play starts again from the start, and Enter pauses it', () => {
-      assert.equal(paused.playing, 'false');
+      assert.ok(!paused.playing, 'Enter on "Pause" did not pause');
       assert.equal(later.position, paused.position);
       assert.ok(!positionSays(total, total).test(paused.position), paused.position);
     });
 
-    // Beside the edge of a cell the search reached, where the numbers' pale
-    // ground lies and no digit does.
-    const numbered = /** @type {Cell} */ ((await logRows()).map(cellOf)[1]);
+    // Beside the edge of a cell the search closed, where the numbers' pale
+    // ground lies and neither a digit, a pawn nor a frame does.
+    const before = await watched(), world = await s.worldState();
+    const numbered = before.closed.find((c) => ![before.taken, ...before.reached, s.seekerOf(world), s.targetOf(world)]
+      .some((m) => s.same(m, c)));
+    assert.ok(numbered, `no closed cell without a mark at ${before.position}`);
     const bare = await mapPixel(numbered, NUMBER_GROUND_AT[0], NUMBER_GROUND_AT[1]);
     const numbersReached = await tabTo('search-numbers');
     await s.keys(s.KEY.space);
