@@ -311,11 +311,14 @@ describe(`watching the search in ${s.engine}`, () => {
     }
 
     // The map's cursor starts on the seeker's cell when the map takes the
-    // focus. The pointer waits beside the page, where no scroll brings the
-    // map under it to tell its own cell.
-    await clickOn('search-end');
+    // focus, on a page afresh, where the keyboard starts at the top (after
+    // the pointer's clicks WebKitGTK's driver moves the focus no more with
+    // Shift and Tab). The pointer waits beside the page, where no scroll
+    // brings the map under it to tell its own cell.
     const width = await browser.execute('return innerWidth;');
     await browser.actions([mouse([moveTo(width - POINTER_ASIDE_PX, POINTER_ASIDE_PX)])]);
+    await s.openPage('usual');
+    await browser.execute('document.activeElement.blur();');
     const mapReached = await tabTo('map');
     const atSeeker = await cellInfo();
     await s.keys(KEY.up);
@@ -388,12 +391,12 @@ describe(`watching the search in ${s.engine}`, () => {
       assert.ok(!positionSays(total, total).test(paused.position), paused.position);
     });
 
-    // Beside the edge of a cell the search closed, where the numbers' pale
+    // Beside the edge of a cell the search reached, where the numbers' pale
     // ground lies and neither a digit, a pawn nor a frame does.
     const before = await watched(), world = await s.worldState();
-    const numbered = before.closed.find((c) => ![before.taken, ...before.reached, s.seekerOf(world), s.targetOf(world)]
+    const numbered = before.closed.concat(before.open).find((c) => ![before.taken, ...before.reached, s.seekerOf(world), s.targetOf(world)]
       .some((m) => s.same(m, c)));
-    assert.ok(numbered, `no closed cell without a mark at ${before.position}`);
+    assert.ok(numbered, `no reached cell without a mark at ${before.position}`);
     const bare = await mapPixel(numbered, NUMBER_GROUND_AT[0], NUMBER_GROUND_AT[1]);
     const numbersReached = await tabTo('search-numbers');
     await s.keys(s.KEY.space);
