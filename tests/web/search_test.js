@@ -16,7 +16,7 @@ const {mouse, moveTo} = require('./webdriver');
  * @typedef {import('./setup').Cell} Cell
  * @typedef {{x: number, z: number, g: number, h: number, f: number}} Row
  * @typedef {{position: string, current: number[], taken: Cell | null, closed: Cell[], open: Cell[],
- *            reached: Cell[], playing: boolean, watching: boolean}} Watched
+ *            reached: Cell[], playing: boolean, watching: boolean, rowInBox: boolean | null}} Watched
  */
 
 // The layer's colours, kept here as an independent reference: the cell just
@@ -61,7 +61,12 @@ const watched = () => s.session.browser.execute(`
           current: rows.flatMap((r, i) => (r.getAttribute('aria-current') === 'true' ? [i + 1] : [])),
           taken: read(map.watchTaken), closed: read(map.watchClosed) || [], open: read(map.watchOpen) || [],
           reached: read(map.watchReached) || [], playing: document.getElementById('search-play').textContent === 'Pause',
-          watching: document.getElementById('search-watch').checked};`);
+          watching: document.getElementById('search-watch').checked, rowInBox: (() => {
+            const row = document.querySelector('#search-log tbody tr[aria-current=true]');
+            if (!row) return null;
+            const r = row.getBoundingClientRect(), box = document.getElementById('search-log-box').getBoundingClientRect();
+            return r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+          })()};`);
 
 /**
  * The centre of the element with this id in the view, once it is scrolled into it.
@@ -200,6 +205,7 @@ describe(`watching the search in ${s.engine}`, () => {
       await t.test(`forward ${FORWARD_CLICKS} times marks the cell of row ${FORWARD_CLICKS}`, () => {
         assert.match(shown.position, positionSays(FORWARD_CLICKS, total));
         assert.deepEqual(shown.current, [FORWARD_CLICKS]);
+        assert.equal(shown.rowInBox, true, 'the current row is scrolled out of the log\'s box');
         assert.deepEqual(shown.taken, cellOf(rows[FORWARD_CLICKS - 1]));
         assert.ok(near(frame, TAKEN_RGB), `the taken cell's frame is ${frame}`);
         assert.deepEqual(sorted(shown.closed), sorted(rows.slice(0, FORWARD_CLICKS).map(cellOf)));
@@ -227,6 +233,7 @@ describe(`watching the search in ${s.engine}`, () => {
       await t.test('the end shows the whole closed set and the route', () => {
         assert.match(shown.position, positionSays(total, total));
         assert.deepEqual(shown.current, [total]);
+        assert.equal(shown.rowInBox, true, 'the current row is scrolled out of the log\'s box');
         assert.deepEqual(sorted(shown.closed), sorted(planClosed));
         assert.ok(near(routeAtEnd, ROUTE_RGB), `the route's first segment is ${routeAtEnd}`);
       });
