@@ -22,11 +22,11 @@
   const MS_PER_SECOND = 1000;
   // A parent arrow's length in cells, and its place and length under written numbers.
   const ARROW_REACH = 0.36, ARROW_UNDER_NUMBERS_Y = 0.8, ARROW_UNDER_NUMBERS_REACH = 0.16;
+  // Each search by name, for the log's caption.
   /** @type {Record<number, string>} */
-  const ESTIMATE_WORDS = {
-    [ESTIMATE.program]: "the seeker's own search (its estimate: 10 for every straight step to the seeker)",
-    [ESTIMATE.neverOver]: 'the search whose estimate never overestimates (14 a diagonal, 10 a straight step)',
-    [ESTIMATE.none]: "the search with no estimate (Dijkstra's search)",
+  const ESTIMATE_NAMES = {
+    [ESTIMATE.program]: "the seeker's own search", [ESTIMATE.neverOver]: 'the never-overestimating search',
+    [ESTIMATE.none]: 'the search with no estimate',
   };
   /** @param {string} id @returns {any} */
   const $ = (id) => document.getElementById(id);
@@ -247,10 +247,7 @@
     }
     body.replaceChildren(...rows);
     $('search-log-caption').textContent =
-      `Search log: ${ESTIMATE_WORDS[watch.estimate]}, one row per cell taken from the open set, ` +
-      `${watch.total} in all. g is the cost from the target so far, h the estimate of the rest to the seeker, ` +
-      'f = g + h; "tied" counts the open cells that shared the lowest f. Click a row, or use the arrow keys ' +
-      'here, to watch that selection.';
+      `Search log of ${ESTIMATE_NAMES[watch.estimate]}: ${watch.total} cell${watch.total === 1 ? '' : 's'} taken`;
   }
 
   /** @param {number} position */
@@ -461,7 +458,7 @@
     // Another script's choice of which search to watch: its log, and the
     // watch from its first selection.
     watch(estimate) {
-      if (!(estimate in ESTIMATE_WORDS)) return;
+      if (!(estimate in ESTIMATE_NAMES)) return;
       stopPlay();
       watch.estimate = estimate;
       watch.total = program._planSearchNumber(estimate, SEARCH.selections);
