@@ -81,12 +81,14 @@ const centreOf = (id) => s.session.browser.execute(`const e = document.getElemen
 const clickOn = async (id) => s.click(...await centreOf(id), s.LEFT);
 
 /**
- * The map cell's point in the view at fractions (FX, FY) of its side, the
- * map kept where it is.
+ * The map cell's point in the view at fractions (FX, FY) of its side, once
+ * the whole map is in the view.
  * @param {Cell} cell @param {number} fx @param {number} fy @returns {Promise<[number, number]>}
  */
 const mapPoint = ([x, z], fx, fy) => s.session.browser.execute(`const [x, z, fx, fy, grid] = arguments;
-  const r = document.getElementById('map').getBoundingClientRect(), side = r.width / grid;
+  const map = document.getElementById('map');
+  map.scrollIntoView({block: 'nearest'});
+  const r = map.getBoundingClientRect(), side = r.width / grid;
   return [Math.round(r.x + (grid - 1 - z + fx) * side), Math.round(r.y + (x + fy) * side)];`, x, z, fx, fy, s.facts.grid);
 
 /**
@@ -293,7 +295,6 @@ describe(`watching the search in ${s.engine}`, () => {
       await s.click(rx, ry, s.LEFT);
       const shown = await watched();
       if (!s.same(shown.current, [k])) faults.push(`a click on row ${k} watches ${shown.current}`);
-      await browser.execute("document.getElementById('map').scrollIntoView({block: 'nearest'});");
       const [mx, my] = await mapPoint(cellOf(rows[k - 1]), 0.5, 0.5);
       await browser.actions([mouse([moveTo(mx, my)])]);
       const text = await cellInfo(), numbers = numbersIn(text);
