@@ -239,7 +239,7 @@ describe(`watching the search in ${s.engine}`, () => {
         assert.deepEqual(sorted(shown.closed), sorted(planClosed));
         assert.ok(near(routeAtEnd, ROUTE_RGB), `the route's first segment is ${routeAtEnd}`);
       });
-      await shot(`search-log-${w.fog ? 'fog' : 'clear'}.png`, 'search-log-box');
+      await shot(`search-log-${w.fog ? 'fog' : 'clear'}.png`, 'search-panel');
 
       await clickOn('search-start');
       shown = await watched();
