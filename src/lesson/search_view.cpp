@@ -144,6 +144,9 @@ void searchViewRefresh(const Shortest& shortest)
     searchWatch(watchedEstimate, records[watchedEstimate].selections);
 }
 
+// The page hands every argument across as a plain number (see the header):
+// each is checked for its own range here, which is what keeps them apart.
+// NOLINTBEGIN(bugprone-easily-swappable-parameters)
 int searchNumber(int estimate, int field)
 {
     if (!validEstimate(estimate))
@@ -230,6 +233,8 @@ int searchWatchCell(int x, int z, int field)
     default: return NONE;
     }
 }
+
+// NOLINTEND(bugprone-easily-swappable-parameters)
 
 int shortestRouteCell(int index)
 {

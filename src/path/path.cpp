@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // GCC and Clang give one scan for every target (SSE2, NEON and the rest)
 // through their generic vector types; the lane arithmetic below counts the
@@ -21,6 +22,20 @@
 #endif
 #endif
 
+// The key scan and the blocking run inside the one search loop that
+// findNextStep runs: called from each of the search's compiled forms, a
+// compiler would otherwise keep them out of line and the program's search
+// would pay a call per selection. The searches that are recorded, run only
+// for showing, share one copy of each, out of line, so that the page's
+// WebAssembly carries one scan for them, not three.
+#if defined(__GNUC__)
+#define FOGSEEK_IN_THE_LOOP inline __attribute__((always_inline))
+#define FOGSEEK_OUT_OF_LINE __attribute__((noinline))
+#else
+#define FOGSEEK_IN_THE_LOOP inline
+#define FOGSEEK_OUT_OF_LINE
+#endif
+
 namespace {
 
 constexpr int CELL_COUNT = GRID_SIZE * GRID_SIZE;
@@ -29,8 +44,8 @@ constexpr int START_COST = 0;
 constexpr int LAST_INDEX = GRID_SIZE - 1;
 
 // A cell outside the open set carries this key, above any real fCost: a route
-// has fewer than CELL_COUNT diagonal steps and the estimate tops out at the
-// grid's full Manhattan span.
+// has fewer than CELL_COUNT diagonal steps and each estimate tops out at its
+// value between opposite corners.
 constexpr int16_t NOT_OPEN = INT16_MAX;
 
 // Each estimate's largest value on the grid, reached at opposite corners.
@@ -141,7 +156,7 @@ uint64_t lanesHolding(KeyVector keys, KeyVector lowest)
 // are taken in groups whose minima are independent of each other, so the
 // loads do not wait on one long chain; the lowest key is then looked for in
 // the first group that holds it, and only within that group.
-int selectIndex(const int16_t* key)
+FOGSEEK_IN_THE_LOOP int selectIndex(const int16_t* key)
 {
     KeyVector groupLow[KEY_GROUPS];
     for (int g = 0; g < KEY_GROUPS; ++g) {
@@ -177,7 +192,7 @@ int selectIndex(const int16_t* key)
 // Each row's lowest key, then the lowest of those and its first place: short
 // loops that a compiler may still vectorise, and the first place is sought in
 // one row only.
-int selectIndex(const int16_t* key)
+FOGSEEK_IN_THE_LOOP int selectIndex(const int16_t* key)
 {
     int16_t rowLow[GRID_SIZE];
     for (int x = 0; x < GRID_SIZE; ++x) {
@@ -205,7 +220,7 @@ int selectIndex(const int16_t* key)
 // cell is opened without this test and closed before any neighbour could
 // look at it. Worked out on a row of bytes, which compiles to vectors where
 // a row of bools would not.
-void blockUnenterable(Search& s)
+FOGSEEK_IN_THE_LOOP void blockUnenterable(Search& s)
 {
     memset(s.blocked, 1, sizeof s.blocked);
     const uint8_t fogMask = world.fogOfWar ? 1 : 0;
@@ -219,6 +234,16 @@ void blockUnenterable(Search& s)
             blocked[z] = static_cast<uint8_t>((walkable[z] | (fogged[z] & fogMask)) ^ 1);
         memcpy(&s.blocked[paddedIndex(x, 0)], blocked, sizeof blocked);
     }
+}
+
+FOGSEEK_OUT_OF_LINE int selectIndexOutOfLine(const int16_t* key)
+{
+    return selectIndex(key);
+}
+
+FOGSEEK_OUT_OF_LINE void blockUnenterableOutOfLine(Search& s)
+{
+    blockUnenterable(s);
 }
 
 int distance(int a, int b)
@@ -242,35 +267,42 @@ int32_t estimate(Cell a, Cell b)
     }
 }
 
-// The search's record when nobody asks for one: every call vanishes, so
-// findNextStep runs exactly the search it would without recording.
-struct NoRecord {
-    void take(const Search& /*s*/, int /*i*/, Cell /*c*/, int32_t /*h*/) {}
-    void reach(Cell /*c*/, int32_t /*g*/, int32_t /*h*/, bool /*improved*/) {}
-};
+// The search's record when nobody asks for one: the notes below vanish for
+// it, so findNextStep runs exactly the search it would without recording.
+struct NoRecord {};
 
-// Writes each selection and what it reached into a SearchRecord.
-struct Recorder {
-    SearchRecord& record;
+template <typename Record>
+constexpr bool RECORDING = !std::is_same_v<Record, NoRecord>;
 
-    void take(const Search& s, int i, Cell c, int32_t h)
-    {
-        int16_t f = s.selectKey[i];
-        int ties = 0;
-        for (int16_t key : s.selectKey)
-            ties += key == f ? 1 : 0;
-        // The first selection is the target's cell, which has no parent.
-        Cell parent = record.selections == 0 ? Cell{-1, -1} : s.parent[i];
-        SearchSelection& taken = record.selection[record.selections++];
-        taken = SearchSelection{c, f - h, h, f, parent, ties, 0, {}};
-    }
+template <SearchEstimate E>
+void noteTaken(NoRecord& /*record*/, const Search& /*s*/, int /*i*/, Cell /*c*/, Cell /*seeker*/)
+{
+}
 
-    void reach(Cell c, int32_t g, int32_t h, bool improved)
-    {
-        SearchSelection& taken = record.selection[record.selections - 1];
-        taken.reached[taken.reachedCount++] = SearchReach{c, g, h, g + h, improved};
-    }
-};
+void noteReached(NoRecord& /*record*/, Cell /*c*/, int32_t /*g*/, int32_t /*h*/, bool /*improved*/) {}
+
+// Writes the selection of the cell C at key index I into RECORD, before the
+// search closes it.
+template <SearchEstimate E>
+void noteTaken(SearchRecord& record, const Search& s, int i, Cell c, Cell seeker)
+{
+    int32_t h = estimate<E>(c, seeker);
+    int16_t f = s.selectKey[i];
+    int ties = 0;
+    for (int16_t key : s.selectKey)
+        ties += key == f ? 1 : 0;
+    // The first selection is the target's cell, which has no parent.
+    Cell parent = record.selections == 0 ? Cell{-1, -1} : s.parent[i];
+    SearchSelection& taken = record.selection[record.selections++];
+    taken = SearchSelection{c, f - h, h, f, parent, ties, 0, {}};
+}
+
+// Writes a neighbour the last selection opened or improved into RECORD.
+void noteReached(SearchRecord& record, Cell c, int32_t g, int32_t h, bool improved)
+{
+    SearchSelection& taken = record.selection[record.selections - 1];
+    taken.reached[taken.reachedCount++] = SearchReach{c, g, h, g + h, improved};
+}
 
 // The move rule, for the planner and the cheapest route alike: a step from
 // the cell at key index KC to its neighbour N is allowed when N's cell may be
@@ -284,34 +316,48 @@ bool stepAllowed(bool enterable, int kc, const Neighbour& n)
     return enterable && (walkable[kc + n.dz] || walkable[kc + n.dx * GRID_SIZE]);
 }
 
+// Opens or improves the neighbour N of c, whose gCost is g, telling RECORD.
+template <SearchEstimate E, typename Record>
+FOGSEEK_IN_THE_LOOP void reachNeighbour(Search& s, Cell c, int32_t g, Cell seeker, Record& record, const Neighbour& n)
+{
+    int kc = keyIndex(c.x, c.z);
+    if (!stepAllowed(!s.blocked[paddedIndex(c.x, c.z) + n.padded], kc, n))
+        return;
+    // Both keys carry the same estimate, so they compare as the costs do; an
+    // equal cost keeps the earlier parent.
+    int kn = kc + n.key;
+    Cell reached{c.x + n.dx, c.z + n.dz};
+    int32_t h = estimate<E>(reached, seeker);
+    int32_t key = g + n.stepCost + h;
+    if (key >= s.selectKey[kn])
+        return;
+    noteReached(record, reached, key - h, h, s.selectKey[kn] != NOT_OPEN);
+    s.selectKey[kn] = static_cast<int16_t>(key);
+    s.parent[kn] = c;
+}
+
 // Opens or improves the neighbours of c, whose gCost is g, telling RECORD
-// of each.
+// of each. In the program's search the loop is unrolled, so that each
+// neighbour's offsets and step cost are constants in the code rather than
+// loads from the table; the recording searches keep it rolled up, small.
 template <SearchEstimate E, typename Record>
 void expand(Search& s, Cell c, int32_t g, Cell seeker, Record& record)
 {
-    int pc = paddedIndex(c.x, c.z);
-    int kc = keyIndex(c.x, c.z);
-    // Unrolled, each neighbour's offsets and step cost are constants in the
-    // code rather than loads from the table.
+    if constexpr (!RECORDING<Record>) {
 #if defined(__GNUC__)
 #pragma GCC unroll 8
 #endif
-    for (const Neighbour& n : NEIGHBOURS) {
-        if (!stepAllowed(!s.blocked[pc + n.padded], kc, n))
-            continue;
-        // Both keys carry the same estimate, so they compare as the costs
-        // do; an equal cost keeps the earlier parent.
-        int kn = kc + n.key;
-        Cell reached{c.x + n.dx, c.z + n.dz};
-        int32_t h = estimate<E>(reached, seeker);
-        int32_t key = g + n.stepCost + h;
-        if (key >= s.selectKey[kn])
-            continue;
-        record.reach(reached, key - h, h, s.selectKey[kn] != NOT_OPEN);
-        s.selectKey[kn] = static_cast<int16_t>(key);
-        s.parent[kn] = c;
+        for (const Neighbour& n : NEIGHBOURS)
+            reachNeighbour<E>(s, c, g, seeker, record, n);
+    } else {
+#if defined(__GNUC__)
+#pragma GCC unroll 1
+#endif
+        for (const Neighbour& n : NEIGHBOURS)
+            reachNeighbour<E>(s, c, g, seeker, record, n);
     }
 }
+
 
 }  // namespace
 
@@ -332,7 +378,10 @@ namespace {
 template <SearchEstimate E, typename Record>
 int searchToSeeker(Search& s, Cell seeker, Cell target, Record& record)
 {
-    blockUnenterable(s);
+    if constexpr (RECORDING<Record>)
+        blockUnenterableOutOfLine(s);
+    else
+        blockUnenterable(s);
     for (int16_t& key : s.selectKey)
         key = NOT_OPEN;
 
@@ -340,15 +389,14 @@ int searchToSeeker(Search& s, Cell seeker, Cell target, Record& record)
     s.selectKey[keyIndex(target.x, target.z)] = static_cast<int16_t>(START_COST + estimate<E>(target, seeker));
 
     for (;;) {
-        int i = selectIndex(s.selectKey);
+        int i = RECORDING<Record> ? selectIndexOutOfLine(s.selectKey) : selectIndex(s.selectKey);
         if (i < 0)
             return -1;
         Cell c{i / GRID_SIZE, i % GRID_SIZE};
-        int32_t h = estimate<E>(c, seeker);
-        record.take(s, i, c, h);
+        noteTaken<E>(record, s, i, c, seeker);
         if (c.x == seeker.x && c.z == seeker.z)
             return i;
-        int32_t g = s.selectKey[i] - h;
+        int32_t g = s.selectKey[i] - estimate<E>(c, seeker);
         s.blocked[paddedIndex(c.x, c.z)] = true;
         s.selectKey[i] = NOT_OPEN;
         expand<E>(s, c, g, seeker, record);
@@ -430,11 +478,10 @@ bool plannerMayStep(Cell from, Cell to)
 void recordSearch(Cell seeker, Cell target, SearchEstimate estimate, SearchRecord& record)
 {
     record.selections = 0;
-    Recorder recorder{record};
     switch (estimate) {
-    case ESTIMATE_NEVER_OVER: planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, recorder); break;
-    case ESTIMATE_NONE: planWith<ESTIMATE_NONE>(seeker, target, record.plan, recorder); break;
-    default: planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, recorder); break;
+    case ESTIMATE_NEVER_OVER: planWith<ESTIMATE_NEVER_OVER>(seeker, target, record.plan, record); break;
+    case ESTIMATE_NONE: planWith<ESTIMATE_NONE>(seeker, target, record.plan, record); break;
+    default: planWith<ESTIMATE_PROGRAM>(seeker, target, record.plan, record); break;
     }
 }
 

@@ -579,3 +579,378 @@ TEST(PlanRoute, AgreesWithFindNextStepAndTheCheapestRouteOnRandomWorlds)
     EXPECT_GT(longRoutes, WORLDS / 50);
     EXPECT_GT(unreachable, WORLDS / 10);
 }
+
+// --- the search's record, its three estimates and the cheapest route's cells -----
+
+namespace {
+
+const SearchEstimate ESTIMATES[] = {ESTIMATE_PROGRAM, ESTIMATE_NEVER_OVER, ESTIMATE_NONE};
+
+const char* estimateName(SearchEstimate e)
+{
+    switch (e) {
+    case ESTIMATE_PROGRAM: return "program's estimate";
+    case ESTIMATE_NEVER_OVER: return "never-over estimate";
+    default: return "no estimate";
+    }
+}
+
+// Each estimate from its definition: ten per cell of Manhattan distance; the
+// crate-free route's cost, a diagonal step for each cell both axes still
+// share and a straight step for the rest; nothing.
+int plainEstimate(SearchEstimate e, Cell a, Cell b)
+{
+    int dx = std::abs(a.x - b.x), dz = std::abs(a.z - b.z);
+    switch (e) {
+    case ESTIMATE_PROGRAM: return ESTIMATE_PER_CELL * (dx + dz);
+    case ESTIMATE_NEVER_OVER: return DIAGONAL * std::min(dx, dz) + STRAIGHT * (std::max(dx, dz) - std::min(dx, dz));
+    default: return 0;
+    }
+}
+
+// The search written out plainly again, from the target, writing down each
+// selection: the first open cell of lowest f in x-then-z order, how many open
+// cells had that f, and each neighbour (x outer, z inner) that it opened or
+// reached more cheaply.
+void plainRecord(Cell seeker, Cell target, SearchEstimate e, SearchRecord& r)
+{
+    r.selections = 0;
+    if (seeker == target)
+        return;
+    bool isOpen[GRID_SIZE][GRID_SIZE] = {};
+    bool isClosed[GRID_SIZE][GRID_SIZE] = {};
+    int g[GRID_SIZE][GRID_SIZE];
+    Cell parent[GRID_SIZE][GRID_SIZE];
+    g[target.x][target.z] = 0;
+    parent[target.x][target.z] = Cell{-1, -1};
+    isOpen[target.x][target.z] = true;
+    for (;;) {
+        bool found = false;
+        int cx = 0, cz = 0, best = 0, ties = 0;
+        for (int x = 0; x < GRID_SIZE; ++x)
+            for (int z = 0; z < GRID_SIZE; ++z) {
+                if (!isOpen[x][z] || isClosed[x][z])
+                    continue;
+                int f = g[x][z] + plainEstimate(e, Cell{x, z}, seeker);
+                if (!found || f < best) {
+                    found = true;
+                    best = f;
+                    cx = x;
+                    cz = z;
+                    ties = 1;
+                } else if (f == best) {
+                    ++ties;
+                }
+            }
+        if (!found)
+            return;
+        Cell c{cx, cz};
+        isClosed[cx][cz] = true;
+        int h = plainEstimate(e, c, seeker);
+        SearchSelection& s = r.selection[r.selections++];
+        s = SearchSelection{c, g[cx][cz], h, g[cx][cz] + h, parent[cx][cz], ties, 0, {}};
+        if (c == seeker)
+            return;
+        for (int nx = cx - 1; nx <= cx + 1; ++nx)
+            for (int nz = cz - 1; nz <= cz + 1; ++nz) {
+                Cell n{nx, nz};
+                if (!insideGrid(nx, nz) || n == c || isClosed[nx][nz] || !mayEnter(n) || !passesCorner(c, n))
+                    continue;
+                int newG = g[cx][cz] + stepCost(c, n);
+                if (isOpen[nx][nz] && newG >= g[nx][nz])
+                    continue;
+                int nh = plainEstimate(e, n, seeker);
+                s.reached[s.reachedCount++] = SearchReach{n, newG, nh, newG + nh, isOpen[nx][nz]};
+                g[nx][nz] = newG;
+                parent[nx][nz] = c;
+                isOpen[nx][nz] = true;
+            }
+    }
+}
+
+::testing::AssertionResult sameSelections(const SearchRecord& want, const SearchRecord& got)
+{
+    if (want.selections != got.selections)
+        return ::testing::AssertionFailure() << want.selections << " selections wanted, " << got.selections;
+    for (int i = 0; i < want.selections; ++i) {
+        const SearchSelection &w = want.selection[i], &s = got.selection[i];
+        auto failure = [&](const char* what) {
+            return ::testing::AssertionFailure() << "selection " << i << " of cell "
+                                                 << ::testing::PrintToString(w.cell) << ": " << what << " differs";
+        };
+        if (!(w.cell == s.cell))
+            return failure("cell");
+        if (w.g != s.g || w.h != s.h || w.f != s.f)
+            return failure("g, h or f");
+        if (!(w.parent == s.parent))
+            return failure("parent");
+        if (w.ties != s.ties)
+            return failure("ties");
+        if (w.reachedCount != s.reachedCount)
+            return failure("count of reached neighbours");
+        for (int k = 0; k < w.reachedCount; ++k) {
+            const SearchReach &a = w.reached[k], &b = s.reached[k];
+            if (!(a.cell == b.cell) || a.g != b.g || a.h != b.h || a.f != b.f || a.improved != b.improved)
+                return failure("a reached neighbour");
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// What every record holds whatever the search: nothing when the seeker
+// stands on the target, else the target taken first with g = 0 and no
+// parent; f = g + h on every row and every reached neighbour, at least one
+// cell tied, and only the last selection may be the seeker's cell.
+void checkRecordShape(const SearchRecord& r, Cell seeker, Cell target)
+{
+    if (seeker == target) {
+        EXPECT_EQ(0, r.selections);
+        return;
+    }
+    ASSERT_GE(r.selections, 1);
+    EXPECT_EQ(target, r.selection[0].cell);
+    EXPECT_EQ(0, r.selection[0].g);
+    EXPECT_EQ((Cell{-1, -1}), r.selection[0].parent);
+    for (int i = 0; i < r.selections; ++i) {
+        const SearchSelection& s = r.selection[i];
+        EXPECT_EQ(s.g + s.h, s.f) << "selection " << i;
+        EXPECT_GE(s.ties, 1) << "selection " << i;
+        EXPECT_TRUE(i == r.selections - 1 || !(s.cell == seeker)) << "selection " << i;
+        for (int k = 0; k < s.reachedCount; ++k)
+            EXPECT_EQ(s.reached[k].g + s.reached[k].h, s.reached[k].f) << "selection " << i << ", neighbour " << k;
+    }
+}
+
+// The plan the record tells of, worked out from the rows alone: every taken
+// cell closed, each cell's parent the last selection that reached it, the
+// route the parents from the seeker's cell on, the cost the seeker's g.
+void replayRecord(const SearchRecord& r, Cell seeker, Cell target, Plan& plan)
+{
+    memset(plan.closed, 0, sizeof plan.closed);
+    plan.steps = 0;
+    plan.cost = 0;
+    plan.reachable = seeker == target || (r.selections > 0 && r.selection[r.selections - 1].cell == seeker);
+    Cell parent[GRID_SIZE][GRID_SIZE];
+    for (int i = 0; i < r.selections; ++i) {
+        const SearchSelection& s = r.selection[i];
+        plan.closed[s.cell.x][s.cell.z] = true;
+        for (int k = 0; k < s.reachedCount; ++k)
+            parent[s.reached[k].cell.x][s.reached[k].cell.z] = s.cell;
+    }
+    if (!plan.reachable || seeker == target)
+        return;
+    plan.cost = r.selection[r.selections - 1].g;
+    for (Cell c = seeker; !(c == target) && plan.steps < GRID_SIZE * GRID_SIZE;) {
+        c = parent[c.x][c.z];
+        plan.route[plan.steps++] = c;
+    }
+}
+
+::testing::AssertionResult samePlan(const Plan& want, const Plan& got)
+{
+    if (want.reachable != got.reachable || want.steps != got.steps || want.cost != got.cost)
+        return ::testing::AssertionFailure() << "reachable, steps, cost: wanted " << want.reachable << ", "
+                                             << want.steps << ", " << want.cost << ", got " << got.reachable
+                                             << ", " << got.steps << ", " << got.cost;
+    for (int i = 0; i < want.steps; ++i)
+        if (!(want.route[i] == got.route[i]))
+            return ::testing::AssertionFailure() << "route cell " << i << " differs";
+    for (int x = 0; x < GRID_SIZE; ++x)
+        for (int z = 0; z < GRID_SIZE; ++z)
+            if (want.closed[x][z] != got.closed[x][z])
+                return ::testing::AssertionFailure() << "closed cell " << x << "," << z << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+// Every estimate's record against the plain one and in its shape; the
+// program's record replayed against planRoute, and its plan planRoute's.
+// Returns the program's record for further counts.
+const SearchRecord& checkRecords(Cell seeker, Cell target)
+{
+    static SearchRecord got, want, program;
+    static Plan planned, replayed;
+    planRoute(seeker, target, planned);
+    for (SearchEstimate e : ESTIMATES) {
+        SCOPED_TRACE(estimateName(e));
+        World before;
+        copyRecord(before, world);
+        recordSearch(seeker, target, e, got);
+        EXPECT_TRUE(sameAsWorld(before));
+        plainRecord(seeker, target, e, want);
+        EXPECT_TRUE(sameSelections(want, got));
+        checkRecordShape(got, seeker, target);
+        replayRecord(got, seeker, target, replayed);
+        EXPECT_TRUE(samePlan(replayed, got.plan));
+        if (e == ESTIMATE_PROGRAM) {
+            EXPECT_TRUE(samePlan(planned, replayed));
+            EXPECT_TRUE(samePlan(planned, got.plan));
+            memcpy(&program, &got, sizeof got);
+        }
+    }
+    return program;
+}
+
+}  // namespace
+
+TEST(RecordSearch, WorkedCasesAgreeWithThePlainRecordAndReplayAsPlanRoute)
+{
+    for (const WorkedCase& c : WORKED_CASES) {
+        SCOPED_TRACE(c.name);
+        buildWorkedWorld(c, c.fog);
+        Cell seeker = c.seeker;
+        for (size_t step = 0; step < c.walk.size(); ++step) {
+            checkRecords(seeker, c.target);
+            seeker = findNextStep(seeker, c.target);
+        }
+    }
+}
+
+// The first five rows of a walk along an open row, worked by hand: from the
+// target (8, 5) towards the seeker (2, 5) the program's estimate is 60 at the
+// start; each row then takes the cell one nearer, whose g rises by 10 as its
+// h falls by 10, so every f is 60; the first row opens all eight neighbours,
+// each later one the three cells of the next column only, as the cells
+// beside it were opened more cheaply from the target.
+TEST(RecordSearch, AStraightWalkReadsAsWorkedByHand)
+{
+    const WorkedCase& c = *std::find_if(std::begin(WORKED_CASES), std::end(WORKED_CASES),
+                                        [](const WorkedCase& k) { return std::string(k.name) == "3 straight walk"; });
+    buildWorkedWorld(c, c.fog);
+    static SearchRecord r;
+    recordSearch(c.seeker, c.target, ESTIMATE_PROGRAM, r);
+    struct Row {
+        Cell cell;
+        int g, h, f;
+        Cell parent;
+        int reached;
+    };
+    const Row ROWS[] = {
+        {{8, 5}, 0, 60, 60, {-1, -1}, 8},
+        {{7, 5}, 10, 50, 60, {8, 5},3},
+        {{6, 5}, 20, 40, 60, {7, 5},3},
+        {{5, 5}, 30, 30, 60, {6, 5},3},
+        {{4, 5}, 40, 20, 60, {5, 5},3},
+    };
+    ASSERT_GE(r.selections, static_cast<int>(std::size(ROWS)));
+    for (size_t i = 0; i < std::size(ROWS); ++i) {
+        const SearchSelection& s = r.selection[i];
+        const Row& w = ROWS[i];
+        EXPECT_EQ(w.cell, s.cell) << "row " << i;
+        EXPECT_EQ(w.g, s.g) << "row " << i;
+        EXPECT_EQ(w.h, s.h) << "row " << i;
+        EXPECT_EQ(w.f, s.f) << "row " << i;
+        EXPECT_EQ(w.parent, s.parent) << "row " << i;
+        EXPECT_EQ(1, s.ties) << "row " << i;
+        EXPECT_EQ(w.reached, s.reachedCount) << "row " << i;
+    }
+    EXPECT_EQ(c.seeker, r.selection[r.selections - 1].cell);
+}
+
+// Random worlds of every kind, fog of war on and off, with no route among
+// them: every estimate's record against the plain one, the program's
+// replayed against planRoute.
+TEST(RecordSearch, AgreesWithThePlainRecordAndReplaysAsPlanRouteOnRandomWorlds)
+{
+    std::mt19937 rng(24680);
+    constexpr int WORLDS = RANDOM_WORLDS / 10;
+    int unreachable = 0, tied = 0, improved = 0, fogOn = 0;
+    for (int w = 0; w < WORLDS; ++w) {
+        randomTerrain(rng);
+        for (int p = 0; p < PAIRS_PER_WORLD; ++p) {
+            PairKind kind = (PairKind)(rng() % (unsigned)PairKind::Count);
+            Cell seeker, target;
+            randomPair(rng, kind, seeker, target);
+            SCOPED_TRACE(::testing::Message() << "world " << w << ", pair " << p);
+            const SearchRecord& r = checkRecords(seeker, target);
+            if (::testing::Test::HasFailure())
+                return;
+            unreachable += !r.plan.reachable;
+            fogOn += world.fogOfWar;
+            for (int i = 0; i < r.selections; ++i) {
+                tied += r.selection[i].ties > 1;
+                for (int k = 0; k < r.selection[i].reachedCount; ++k)
+                    improved += r.selection[i].reached[k].improved;
+            }
+        }
+    }
+    // The worlds must hold searches with no route, in fog and out of it, and
+    // rows with ties and with improved neighbours, or the comparison proves little.
+    EXPECT_GT(unreachable, WORLDS / 10);
+    EXPECT_GT(fogOn, WORLDS);
+    EXPECT_GT(tied, WORLDS);
+    EXPECT_GT(improved, WORLDS);
+}
+
+// With fog of war off every search sees the true terrain: the estimate that
+// never overestimates and none at all find the cheapest route, and the
+// program's estimate never beats it.
+TEST(RecordSearch, WithFogOffNeverOverAndNoEstimateCostTheCheapestRoute)
+{
+    std::mt19937 rng(13579);
+    constexpr int WORLDS = RANDOM_WORLDS / 10;
+    static SearchRecord r;
+    int dearer = 0, reachable = 0;
+    for (int w = 0; w < WORLDS; ++w) {
+        randomTerrain(rng);
+        world.fogOfWar = false;
+        for (int p = 0; p < PAIRS_PER_WORLD; ++p) {
+            PairKind kind = (PairKind)(rng() % (unsigned)PairKind::Count);
+            Cell seeker, target;
+            randomPair(rng, kind, seeker, target);
+            if (!world.walkable[seeker.x][seeker.z])
+                continue;
+            SCOPED_TRACE(::testing::Message() << "world " << w << ", pair " << p);
+            Shortest cheapest = shortestRoute(seeker, target);
+            for (SearchEstimate e : ESTIMATES) {
+                SCOPED_TRACE(estimateName(e));
+                recordSearch(seeker, target, e, r);
+                ASSERT_EQ(cheapest.reachable, r.plan.reachable);
+                if (e == ESTIMATE_PROGRAM) {
+                    ASSERT_GE(r.plan.cost, cheapest.cost);
+                    dearer += r.plan.cost > cheapest.cost;
+                } else {
+                    ASSERT_EQ(cheapest.cost, r.plan.cost);
+                }
+            }
+            reachable += cheapest.reachable;
+        }
+    }
+    EXPECT_GT(dearer, 0);
+    EXPECT_GT(reachable, WORLDS);
+}
+
+// The cheapest route's cells: as many as its steps, each a move the rules
+// allow onto open floor, ending on the target, costing what it counts.
+TEST(ShortestRoute, CellsFormALegalRouteOfTheCountedCost)
+{
+    std::mt19937 rng(97531);
+    constexpr int WORLDS = RANDOM_WORLDS / 10;
+    int routes = 0;
+    for (int w = 0; w < WORLDS; ++w) {
+        randomTerrain(rng);
+        for (int p = 0; p < PAIRS_PER_WORLD; ++p) {
+            PairKind kind = (PairKind)(rng() % (unsigned)PairKind::Count);
+            Cell seeker, target;
+            randomPair(rng, kind, seeker, target);
+            SCOPED_TRACE(::testing::Message() << "world " << w << ", pair " << p);
+            Shortest s = shortestRoute(seeker, target);
+            if (!s.reachable || seeker == target)
+                continue;
+            ++routes;
+            ASSERT_GE(s.steps, 1);
+            ASSERT_EQ(target, s.route[s.steps - 1]);
+            Cell from = seeker;
+            int cost = 0;
+            for (int i = 0; i < s.steps; ++i) {
+                Cell c = s.route[i];
+                ASSERT_TRUE(withinOne(c, from) && !(c == from)) << "route cell " << i;
+                ASSERT_TRUE(i == s.steps - 1 || world.walkable[c.x][c.z]) << "route cell " << i;
+                ASSERT_TRUE(passesCorner(from, c)) << "route cell " << i;
+                cost += stepCost(from, c);
+                from = c;
+            }
+            ASSERT_EQ(s.cost, cost);
+        }
+    }
+    EXPECT_GT(routes, WORLDS);
+}
