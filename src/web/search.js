@@ -20,6 +20,8 @@
   // Below this many CSS pixels a cell cannot hold three numbers legibly.
   const NUMBERS_MIN_CELL_PX = 32;
   const MS_PER_SECOND = 1000;
+  // A pointer that moved further than this between press and release dragged.
+  const DRAG_PX = 4;
   // A parent arrow's length in cells, and its place and length under written numbers.
   const ARROW_REACH = 0.36, ARROW_UNDER_NUMBERS_Y = 0.8, ARROW_UNDER_NUMBERS_REACH = 0.16;
   // Each search by name, for the log's caption.
@@ -432,10 +434,16 @@
   $('search-numbers').addEventListener('change', showWatch);
   window.addEventListener('resize', showNumbersNote);
 
-  // A click on a row (not a drag that selects its text) watches that selection.
+  // A click on a row watches that selection; a drag across the rows selects
+  // their text to copy, and watches nothing. (A quick second click selects a
+  // word, and still watches its row.)
+  const pressedAt = {x: 0, y: 0};
+  $('search-log').addEventListener('pointerdown', (/** @type {PointerEvent} */ e) => {
+    pressedAt.x = e.clientX;
+    pressedAt.y = e.clientY;
+  });
   $('search-log').addEventListener('click', (/** @type {MouseEvent} */ e) => {
-    const selected = window.getSelection();
-    if (selected && !selected.isCollapsed) return;
+    if (Math.hypot(e.clientX - pressedAt.x, e.clientY - pressedAt.y) > DRAG_PX) return;
     const row = /** @type {HTMLElement | null} */ (/** @type {Element} */ (e.target).closest('tbody tr'));
     if (!row) return;
     stopPlay();
