@@ -20,13 +20,15 @@
   // Below this many CSS pixels a cell cannot hold three numbers legibly.
   const NUMBERS_MIN_CELL_PX = 32;
   const MS_PER_SECOND = 1000;
+  // A pointer that moved further than this between press and release dragged.
+  const DRAG_PX = 4;
   // A parent arrow's length in cells, and its place and length under written numbers.
   const ARROW_REACH = 0.36, ARROW_UNDER_NUMBERS_Y = 0.8, ARROW_UNDER_NUMBERS_REACH = 0.16;
+  // Each search by name, for the log's caption.
   /** @type {Record<number, string>} */
-  const ESTIMATE_WORDS = {
-    [ESTIMATE.program]: "the seeker's own search (its estimate: 10 for every straight step to the seeker)",
-    [ESTIMATE.neverOver]: 'the search whose estimate never overestimates (14 a diagonal, 10 a straight step)',
-    [ESTIMATE.none]: "the search with no estimate (Dijkstra's search)",
+  const ESTIMATE_NAMES = {
+    [ESTIMATE.program]: "the seeker's own search", [ESTIMATE.neverOver]: 'the never-overestimating search',
+    [ESTIMATE.none]: 'the search with no estimate',
   };
   /** @param {string} id @returns {any} */
   const $ = (id) => document.getElementById(id);
@@ -247,8 +249,7 @@
     }
     body.replaceChildren(...rows);
     $('search-log-caption').textContent =
-      `Search log: ${ESTIMATE_WORDS[watch.estimate]}, one row per cell taken from the open set, ` +
-      `${watch.total} in all; "tied" counts the open cells that shared the lowest f.`;
+      `Search log of ${ESTIMATE_NAMES[watch.estimate]}: ${watch.total} cell${watch.total === 1 ? '' : 's'} taken`;
   }
 
   /** @param {number} position */
@@ -293,7 +294,6 @@
   function stopPlay() {
     if (watch.timer !== null) clearInterval(watch.timer);
     watch.timer = null;
-    $('search-play').setAttribute('aria-pressed', 'false');
     $('search-play').textContent = 'Play';
     $('search-position').setAttribute('aria-live', 'polite');
   }
@@ -315,7 +315,6 @@
     const rate = Number($('search-speed').value);
     // Said once as it starts, not at every cell.
     $('search-position').setAttribute('aria-live', 'off');
-    $('search-play').setAttribute('aria-pressed', 'true');
     $('search-play').textContent = 'Pause';
     watch.timer = window.setInterval(() => watchAt(watch.position + 1), MS_PER_SECOND / rate);
   }
@@ -430,10 +429,16 @@
   $('search-numbers').addEventListener('change', showWatch);
   window.addEventListener('resize', showNumbersNote);
 
-  // A click on a row (not a drag that selects its text) watches that selection.
+  // A click on a row watches that selection; a drag across the rows selects
+  // their text to copy, and watches nothing. (A quick second click selects a
+  // word, and still watches its row.)
+  const pressedAt = {x: 0, y: 0};
+  $('search-log').addEventListener('pointerdown', (/** @type {PointerEvent} */ e) => {
+    pressedAt.x = e.clientX;
+    pressedAt.y = e.clientY;
+  });
   $('search-log').addEventListener('click', (/** @type {MouseEvent} */ e) => {
-    const selected = window.getSelection();
-    if (selected && !selected.isCollapsed) return;
+    if (Math.hypot(e.clientX - pressedAt.x, e.clientY - pressedAt.y) > DRAG_PX) return;
     const row = /** @type {HTMLElement | null} */ (/** @type {Element} */ (e.target).closest('tbody tr'));
     if (!row) return;
     stopPlay();
@@ -456,7 +461,7 @@
     // Another script's choice of the search the map draws (compare.js):
     // its log, and while watching, the watch from its first selection.
     watch(estimate) {
-      if (!(estimate in ESTIMATE_WORDS)) return;
+      if (!(estimate in ESTIMATE_NAMES)) return;
       stopPlay();
       watch.estimate = estimate;
       watch.total = program._planSearchNumber(estimate, SEARCH.selections);

@@ -16,7 +16,7 @@ const {mouse, moveTo} = require('./webdriver');
  * @typedef {import('./setup').Cell} Cell
  * @typedef {{x: number, z: number, g: number, h: number, f: number}} Row
  * @typedef {{position: string, current: number[], taken: Cell | null, closed: Cell[], open: Cell[],
- *            reached: Cell[], playing: string, watching: boolean}} Watched
+ *            reached: Cell[], playing: boolean, watching: boolean, rowInBox: boolean | null}} Watched
  */
 
 // The layer's colours, kept here as an independent reference: the cell just
@@ -35,6 +35,9 @@ const NUMBERS_MIN_CELL_PX = 32;
 const NUMBER_GROUND_AT = [0.04, 0.45];
 const NUMBER_GROUND_PALER = 30;
 const KEY = {...s.KEY, down: '\uE015', up: '\uE013', home: '\uE011', end: '\uE010'};
+const SHIFT = '\uE008';
+// From the view's top right corner: beside the page's centred column.
+const POINTER_ASIDE_PX = 20;
 // The worlds watched: the desktop's reference second with fog off, and a day
 // later with fog on, where the search plans through the fog.
 const WORLDS = [{second: s.reference.second, fog: false}, {second: s.reference.second + s.DAY_S, fog: true}];
@@ -57,8 +60,13 @@ const watched = () => s.session.browser.execute(`
   return {position: document.getElementById('search-position').textContent,
           current: rows.flatMap((r, i) => (r.getAttribute('aria-current') === 'true' ? [i + 1] : [])),
           taken: read(map.watchTaken), closed: read(map.watchClosed) || [], open: read(map.watchOpen) || [],
-          reached: read(map.watchReached) || [], playing: document.getElementById('search-play').getAttribute('aria-pressed'),
-          watching: document.getElementById('search-watch').checked};`);
+          reached: read(map.watchReached) || [], playing: document.getElementById('search-play').textContent === 'Pause',
+          watching: document.getElementById('search-watch').checked, rowInBox: (() => {
+            const row = document.querySelector('#search-log tbody tr[aria-current=true]');
+            if (!row) return null;
+            const r = row.getBoundingClientRect(), box = document.getElementById('search-log-box').getBoundingClientRect();
+            return r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+          })()};`);
 
 /**
  * The centre of the element with this id in the view, once it is scrolled into it.
@@ -73,12 +81,14 @@ const centreOf = (id) => s.session.browser.execute(`const e = document.getElemen
 const clickOn = async (id) => s.click(...await centreOf(id), s.LEFT);
 
 /**
- * The map cell's point in the view at fractions (FX, FY) of its side, the
- * map kept where it is.
+ * The map cell's point in the view at fractions (FX, FY) of its side, once
+ * the whole map is in the view.
  * @param {Cell} cell @param {number} fx @param {number} fy @returns {Promise<[number, number]>}
  */
 const mapPoint = ([x, z], fx, fy) => s.session.browser.execute(`const [x, z, fx, fy, grid] = arguments;
-  const r = document.getElementById('map').getBoundingClientRect(), side = r.width / grid;
+  const map = document.getElementById('map');
+  map.scrollIntoView({block: 'nearest'});
+  const r = map.getBoundingClientRect(), side = r.width / grid;
   return [Math.round(r.x + (grid - 1 - z + fx) * side), Math.round(r.y + (x + fy) * side)];`, x, z, fx, fy, s.facts.grid);
 
 /**
@@ -135,13 +145,34 @@ function routeEdge(world) {
 }
 
 /**
- * Presses Tab until the element with this id has the focus; true once it has.
+ * Shift and Tab held together, through the driver's own keyboard in every
+ * engine (WebKitGTK's other actions come from the X server, which this
+ * session's keyboard does not reach).
+ */
+function shiftTab() {
+  const chord = {type: 'key', id: 'keyboard', actions: [{type: 'keyDown', value: SHIFT}, {type: 'keyDown', value: s.KEY.tab},
+                                                       {type: 'keyUp', value: s.KEY.tab}, {type: 'keyUp', value: SHIFT}]};
+  const browser = s.session.browser;
+  if (s.engine === 'gecko') return browser.actions([chord]);
+  return /** @type {import('./webdriver').ClassicBrowser} */ (browser).call('POST', '/actions', {actions: [chord]});
+}
+
+/**
+ * Presses Tab, or Shift and Tab for an element before the focused one,
+ * until the element with this id has the focus; true once it has. Focus
+ * never passes the page's first or last control, beyond which a browser
+ * hands it to its own window.
  * @param {string} id
  */
 async function tabTo(id) {
   for (let i = 0; i < TAB_LIMIT; ++i) {
-    await s.keys(s.KEY.tab);
-    if (await s.session.browser.execute('return document.activeElement.id;') === id) return true;
+    const where = await s.session.browser.execute(`const target = document.getElementById(arguments[0]), e = document.activeElement;
+      if (e === target) return 'there';
+      return !e || e === document.body || e.compareDocumentPosition(target) & Node.DOCUMENT_POSITION_FOLLOWING ? 'after' : 'before';`,
+    id);
+    if (where === 'there') return true;
+    if (where === 'after') await s.keys(s.KEY.tab);
+    else await shiftTab();
   }
   return false;
 }
@@ -176,6 +207,7 @@ describe(`watching the search in ${s.engine}`, () => {
       await t.test(`forward ${FORWARD_CLICKS} times marks the cell of row ${FORWARD_CLICKS}`, () => {
         assert.match(shown.position, positionSays(FORWARD_CLICKS, total));
         assert.deepEqual(shown.current, [FORWARD_CLICKS]);
+        assert.equal(shown.rowInBox, true, 'the current row is scrolled out of the log\'s box');
         assert.deepEqual(shown.taken, cellOf(rows[FORWARD_CLICKS - 1]));
         assert.ok(near(frame, TAKEN_RGB), `the taken cell's frame is ${frame}`);
         assert.deepEqual(sorted(shown.closed), sorted(rows.slice(0, FORWARD_CLICKS).map(cellOf)));
@@ -203,10 +235,11 @@ describe(`watching the search in ${s.engine}`, () => {
       await t.test('the end shows the whole closed set and the route', () => {
         assert.match(shown.position, positionSays(total, total));
         assert.deepEqual(shown.current, [total]);
+        assert.equal(shown.rowInBox, true, 'the current row is scrolled out of the log\'s box');
         assert.deepEqual(sorted(shown.closed), sorted(planClosed));
         assert.ok(near(routeAtEnd, ROUTE_RGB), `the route's first segment is ${routeAtEnd}`);
       });
-      await shot(`search-log-${w.fog ? 'fog' : 'clear'}.png`, 'search-log-box');
+      await shot(`search-log-${w.fog ? 'fog' : 'clear'}.png`, 'search-panel');
 
       await clickOn('search-start');
       shown = await watched();
@@ -226,9 +259,19 @@ describe(`watching the search in ${s.engine}`, () => {
         assert.deepEqual(cellOf(newRows[newRows.length - 1]), s.seekerOf(stepped));
       });
 
+      const fogButton = await browser.execute(`const b = document.querySelector('[data-entry="Fog Of War"]');
+        b.scrollIntoView({block: 'center'});
+        const r = b.getBoundingClientRect();
+        return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`);
+      await s.click(fogButton[0], fogButton[1], s.LEFT);
+      const afterMenu = await watched();
+      await clickOn('search-watch');
+      const again = await watched();
       await clickOn('search-watch');
       shown = await watched();
-      await t.test('leaving the watch returns to the whole plan', () => {
+      await t.test('a menu choice, and the switch, leave the watch for the whole plan', () => {
+        assert.ok(!afterMenu.watching && afterMenu.taken === null, JSON.stringify(afterMenu));
+        assert.ok(again.watching);
         assert.ok(!shown.watching);
         assert.equal(shown.taken, null);
         assert.deepEqual(shown.closed, []);
@@ -252,7 +295,6 @@ describe(`watching the search in ${s.engine}`, () => {
       await s.click(rx, ry, s.LEFT);
       const shown = await watched();
       if (!s.same(shown.current, [k])) faults.push(`a click on row ${k} watches ${shown.current}`);
-      await browser.execute("document.getElementById('map').scrollIntoView({block: 'nearest'});");
       const [mx, my] = await mapPoint(cellOf(rows[k - 1]), 0.5, 0.5);
       await browser.actions([mouse([moveTo(mx, my)])]);
       const text = await cellInfo(), numbers = numbersIn(text);
@@ -276,8 +318,15 @@ describe(`watching the search in ${s.engine}`, () => {
         assert.deepEqual(numbersIn(text), {g: rows[0].g, h: rows[0].h, f: rows[0].f}, text));
     }
 
-    // The map's cursor starts on the seeker's cell when the map takes the focus.
-    await clickOn('search-end');
+    // The map's cursor starts on the seeker's cell when the map takes the
+    // focus, on a page afresh, where the keyboard starts at the top (after
+    // the pointer's clicks WebKitGTK's driver moves the focus no more with
+    // Shift and Tab). The pointer waits beside the page, where no scroll
+    // brings the map under it to tell its own cell.
+    const width = await browser.execute('return innerWidth;');
+    await browser.actions([mouse([moveTo(width - POINTER_ASIDE_PX, POINTER_ASIDE_PX)])]);
+    await s.openPage('usual');
+    await browser.execute('document.activeElement.blur();');
     const mapReached = await tabTo('map');
     const atSeeker = await cellInfo();
     await s.keys(KEY.up);
@@ -327,11 +376,11 @@ describe(`watching the search in ${s.engine}`, () => {
     const speed = await browser.execute("return document.getElementById('search-speed').value;");
     const ended = await s.pollPage(`const w = document.getElementById('search-position').textContent;
       return /^selection (\\d+) of \\1\\b/i.test(w) &&
-        document.getElementById('search-play').getAttribute('aria-pressed') === 'false' ? w : null;`, PLAY_LIMIT_MS);
+        document.getElementById('search-play').textContent === 'Play' ? w : null;`, PLAY_LIMIT_MS);
     await t.test('the speed by the arrow keys, and play by Enter runs to the end and stops', () => {
       assert.ok(speedReached && playReached);
       assert.equal(speed, '10');
-      assert.equal(playing.playing, 'true');
+      assert.ok(playing.playing, 'Enter on "Play" did not start it');
       assert.notEqual(ended, null, 'play never reached the end and stopped');
     });
 
@@ -345,14 +394,17 @@ describe(`watching the search in ${s.engine}`, () => {
     await new Promise((done) => setTimeout(done, PLAY_WHILE_MS));
     const later = await watched();
     await t.test('play starts again from the start, and Enter pauses it', () => {
-      assert.equal(paused.playing, 'false');
+      assert.ok(!paused.playing, 'Enter on "Pause" did not pause');
       assert.equal(later.position, paused.position);
       assert.ok(!positionSays(total, total).test(paused.position), paused.position);
     });
 
     // Beside the edge of a cell the search reached, where the numbers' pale
-    // ground lies and no digit does.
-    const numbered = /** @type {Cell} */ ((await logRows()).map(cellOf)[1]);
+    // ground lies and neither a digit, a pawn nor a frame does.
+    const before = await watched(), world = await s.worldState();
+    const numbered = before.closed.concat(before.open).find((c) => ![before.taken, ...before.reached, s.seekerOf(world), s.targetOf(world)]
+      .some((m) => s.same(m, c)));
+    assert.ok(numbered, `no reached cell without a mark at ${before.position}`);
     const bare = await mapPixel(numbered, NUMBER_GROUND_AT[0], NUMBER_GROUND_AT[1]);
     const numbersReached = await tabTo('search-numbers');
     await s.keys(s.KEY.space);
