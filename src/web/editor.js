@@ -372,7 +372,7 @@
 
   // ---- Lessons ----
 
-  /** @param {{id: string, name: string, watch: string, code: string}} lesson */
+  /** @param {FogseekLesson} lesson */
   function openLesson(lesson) {
     const result = openCode(lesson.code);
     if (result !== 'opened') {
@@ -405,6 +405,7 @@
   // The page takes changes once the program's start has ended, just after
   // its main loop began.
   function whenStarted() {
+    if (document.body.classList.contains('failed')) return;
     if (!fogseek.started) {
       window.setTimeout(whenStarted, 0);
       return;
