@@ -38,8 +38,10 @@ const LARGE_REGION = 100;
 const ROUTE_RGB = [242, 161, 0];
 const SHORTEST_RGB = [122, 31, 162];
 const COLOUR_TOLERANCE = 24;
-// Of a cell's pixels on a dashed line through it, at least this share is the dash's colour.
-const DASH_SHARE = 0.05;
+// Of a cell's pixels on a dashed line through it, at least this share is the
+// dash's colour: the line is an eighth of a cell wide and dashed for about
+// three fifths of its length (some 7% of the cell), less its smoothed edges.
+const DASH_SHARE = 0.02;
 
 /**
  * @typedef {import('./setup').Cell} Cell
