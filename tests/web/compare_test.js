@@ -7,6 +7,8 @@
 // button's pressed state after the button, its key and the menu; the tab's
 // name and the program's window title above the canvas.
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const {describe, it} = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./setup');
@@ -256,6 +258,12 @@ describe(`the estimates compared in ${s.engine}`, () => {
     });
     await t.test('the chosen search is the one watched: the search log has a row for each of its selections', () =>
       assert.equal(logRows, other.selections));
+    // For the record: the map drawing the chosen search, and the table.
+    for (const [selector, file] of [['#map', 'compare-map.png'], ['#compare', 'compare-table.png']]) {
+      await centreOf(selector);
+      await s.nextFrames();
+      fs.writeFileSync(path.join(s.out, file), await browser.viewShot());
+    }
     await s.keys(KEY_DOWN);
     const none = await searchOf('none');
     await t.test('the next is the search with no estimate', async () =>
