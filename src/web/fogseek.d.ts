@@ -70,6 +70,8 @@ interface FogseekFileSystem {
 // program adds to it (its exports and runtime methods, and the GLUT layer).
 interface FogseekProgram {
   canvas: HTMLCanvasElement;
+  // Where the window's title is shown, if the page has such a place.
+  titleBar: HTMLElement | null;
   webglContextAttributes: WebGLContextAttributes;
   messages: string[];
   print(text: string): void;
@@ -120,13 +122,22 @@ type FogseekMapLayer = (g: CanvasRenderingContext2D, size: number, plan: Fogseek
 // 'cursor' or 'choose' (page.js says when each comes).
 type FogseekCellListener = (kind: string, x: number, z: number) => void;
 
+// A search the map draws in place of the plan's own: its route, the next
+// step first, and its closed cells, each as x * grid + z.
+type FogseekDrawnSearch = {route: number[], closed: number[]};
+
 // What page.js offers the page's other scripts: the numbers, the map and its cells.
 interface FogseekPage {
   read(): FogseekPlan;
   refresh(announce: string): void;
   redrawMap(): void;
+  // Has the map draw the search SEARCH returns whenever it draws, or the
+  // plan's own where it returns null or SEARCH is null; shows it at once.
+  drawSearch(search: (() => FogseekDrawnSearch | null) | null): void;
   onShow(listener: (plan: FogseekPlan) => void): void;
-  addMapLayer(paint: FogseekMapLayer): void;
+  // A layer over everything, or with UNDER, over the cells but under the
+  // route and the pawns.
+  addMapLayer(paint: FogseekMapLayer, under?: boolean): void;
   onCell(listener: FogseekCellListener): void;
   // A cell's top left corner on a map of cells SIZE wide, as [left, top].
   spot(x: number, z: number, size: number): [number, number];
@@ -155,12 +166,27 @@ interface Fogseek {
   glut?: FogseekGlut;
   // Set by page.js for the page's other scripts.
   page?: FogseekPage;
+  // Set by search.js: which estimate's search (a value of fogseek.facts.estimate) the map watches.
+  search?: FogseekSearch;
+}
+
+// What search.js offers the page's other scripts: watching another estimate's
+// search from its first selection.
+interface FogseekSearch {
+  watch(estimate: number): void;
 }
 
 interface Window {
   fogseek: Fogseek;
   // The program's script (fogseek.js) defines it, when it loaded.
   startFogseek?: (program: FogseekProgram) => Promise<FogseekProgram>;
+}
+
+// The browser's gzip unpacker, which this TypeScript's own types do not know yet.
+declare class DecompressionStream {
+  constructor(format: string);
+  readonly readable: ReadableStream<Uint8Array>;
+  readonly writable: WritableStream<Uint8Array>;
 }
 
 // Emscripten's own, inside the program's module and while it builds it.

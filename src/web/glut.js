@@ -445,8 +445,11 @@ const LibraryFixedGLUT = {
   glutInitWindowPosition: function(x, y) {},
   // The context always has colour, depth and a back buffer.
   glutInitDisplayMode: function(mode) {},
+  // The title goes where the page shows a window's title, above the canvas;
+  // the browser's tab keeps the page's own name.
   glutCreateWindow: function(title) {
-    document.title = FixedGL.readString(title);
+    const bar = Module['titleBar'];
+    if (bar) bar.textContent = FixedGL.readString(title);
     const gl = FixedGLUT.canvas.getContext('webgl2', Module['webglContextAttributes']);
     // start.js starts the program only where the canvas gave it one.
     if (!gl) throw new Error('the canvas gave no WebGL 2 context');

@@ -11,7 +11,8 @@
 
 (() => {
   const fogseek = window.fogseek;
-  const {grid: GRID, field: FIELD, cell: CELL, lastStep: LAST_STEP, refresh: REFRESH} = fogseek.facts;
+  const {grid: GRID, field: FIELD, cell: CELL, lastStep: LAST_STEP, refresh: REFRESH, noRoute: NO_ROUTE} =
+    fogseek.facts;
   // A presentation clicker sends Page Down or the right arrow.
   const STEP_KEYS = new Set([' ', 'Enter', 'ArrowRight', 'PageDown']);
   const MAX_PIXEL_RATIO = 2;
@@ -153,6 +154,9 @@
 
   /** @type {FogseekMapLayer[]} */
   const mapLayers = [];
+  // Layers under the route and the pawns, over the cells.
+  /** @type {FogseekMapLayer[]} */
+  const underLayers = [];
   /** @type {FogseekCellListener[]} */
   const cellListeners = [];
   /** @type {Array<(plan: Plan) => void>} */
@@ -168,11 +172,24 @@
     g.strokeRect(left + g.lineWidth / 2, top + g.lineWidth / 2, size - g.lineWidth, size - g.lineWidth);
   }
 
+  /**
+   * Which search the map draws, when another script chose one: else the plan's own.
+   * @type {(() => FogseekDrawnSearch | null) | null}
+   */
+  let drawnSearch = null;
+
+  /** @param {Plan} s @returns {FogseekDrawnSearch} */
+  function drawnOf(s) {
+    const chosen = drawnSearch && drawnSearch();
+    if (chosen) return chosen;
+    return {route: s.route, closed: s.cells.flatMap((bits, i) => (bits & CELL.closed ? [i] : []))};
+  }
+
   /** @param {Plan} s */
   function drawMap(s) {
     const canvas = $('map');
     if (!canvas.clientWidth) return;
-    const g = fitCanvas(canvas), size = canvas.width / GRID;
+    const g = fitCanvas(canvas), size = canvas.width / GRID, drawn = drawnOf(s), closed = new Set(drawn.closed);
     // Each drawing starts from the canvas's first state (the route's round
     // line ends, say, would otherwise shape the next drawing's grid), so the
     // same plan always gives the same pixels.
@@ -180,17 +197,18 @@
     for (let x = 0; x < GRID; ++x)
       for (let z = 0; z < GRID; ++z) {
         const bits = s.cells[x * GRID + z], [left, top] = spot(x, z, size);
-        paintCell(g, left, top, size, cellKind(bits, s.fogOfWar), Boolean(bits & CELL.closed));
+        paintCell(g, left, top, size, cellKind(bits, s.fogOfWar), closed.has(x * GRID + z));
       }
     g.lineWidth = 1;
     for (let i = 1; i < GRID; ++i) {
       line(g, COLOUR.grid, i * size, 0, i * size, canvas.height);
       line(g, COLOUR.grid, 0, i * size, canvas.width, i * size);
     }
+    for (const paint of underLayers) paint(g, size, s);
     /** @param {number} x @param {number} z */
     const centre = (x, z) => spot(x, z, size).map((p) => p + size / 2);
     const points = [centre(s.seekerX, s.seekerZ),
-                    ...s.route.map((c) => centre(Math.floor(c / GRID), c % GRID))];
+                    ...drawn.route.map((c) => centre(Math.floor(c / GRID), c % GRID))];
     if (points.length > 1) paintRoute(g, points, size);
     paintPawn(g, ...spot(s.targetX, s.targetZ, size), size, 'T');
     paintPawn(g, ...spot(s.seekerX, s.seekerZ, size), size, 'S');
@@ -222,11 +240,17 @@
   function routeSentence(s) {
     const here = s.seekerX === s.targetX && s.seekerZ === s.targetZ;
     if (here) return 'The seeker stands on the target: there is nothing left to plan, and a click takes no step.';
-    if (!s.routeReachable)
-      return 'There is no route: as far as the seeker knows, the target is walled in, so a click leaves it where it is.';
+    if (!s.routeReachable) return `There is no route: as far as the seeker knows, ${NO_ROUTE_WHY.get(s.noRoute)}, ` +
+      'so a click leaves it where it is.';
     return `The seeker plans ${s.routeSteps} step${s.routeSteps === 1 ? '' : 's'} to the target, ` +
       `at a cost of ${s.routeCost}; the ring marks its next step.`;
   }
+
+  const NO_ROUTE_WHY = new Map([
+    [NO_ROUTE.targetShutIn, 'crates shut the target in'],
+    [NO_ROUTE.seekerShutIn, 'crates shut the seeker in'],
+    [NO_ROUTE.cratesDivide, 'crates divide the grid between the seeker and the target'],
+  ]);
 
   const WHY = new Map([
     [LAST_STEP.kept, 'After the last step the seeker kept to its plan.'],
@@ -255,13 +279,23 @@
     // What the map draws, as cells [x, z], for whoever reads the page by script.
     /** @param {number} i */
     const cell = (i) => [Math.floor(i / GRID), i % GRID];
-    $('map').dataset.route = JSON.stringify(s.route.map(cell));
-    $('map').dataset.closed = JSON.stringify(s.cells.flatMap((bits, i) => (bits & CELL.closed ? [cell(i)] : [])));
+    const drawn = drawnOf(s);
+    $('map').dataset.route = JSON.stringify(drawn.route.map(cell));
+    $('map').dataset.closed = JSON.stringify(drawn.closed.map(cell));
+    showFog(Boolean(s.fogOfWar));
     drawMap(s);
     if (announce) {
       $('announce').textContent = `${announce} ${plan} ${why} Steps taken ${s.stepsTaken}, replans ${s.replans}.`;
     }
     for (const listener of showListeners) listener(s);
+  }
+
+  // The fog button is a switch: pressed while fog of war is on, said in words too.
+  /** @param {boolean} on */
+  function showFog(on) {
+    const button = /** @type {HTMLElement} */ (document.querySelector('[data-entry="Fog Of War"]'));
+    button.setAttribute('aria-pressed', String(on));
+    $('fog-state').textContent = on ? 'on' : 'off';
   }
 
   // Every change the program makes reaches the page here, from its GLUT layer.
@@ -407,8 +441,12 @@
       if (program && fogseek.started) show(readPlan(program), announce);
     },
     redrawMap,
+    drawSearch: (search) => {
+      drawnSearch = search;
+      if (program && fogseek.started) show(readPlan(program), '');
+    },
     onShow: (listener) => { showListeners.push(listener); },
-    addMapLayer: (paint) => { mapLayers.push(paint); },
+    addMapLayer: (paint, under) => { (under ? underLayers : mapLayers).push(paint); },
     onCell: (listener) => { cellListeners.push(listener); },
     spot,
     cellAt,

@@ -2,7 +2,8 @@
 // program's code and its two pictures, starts the program on the canvas as
 // fogseek.program, and keeps whatever the program prints off the console.
 // The files come from the page's own folder, or from inside the page when it
-// is the one-file download (inline_page.js puts them there). A page that
+// is the one-file download (inline_page.js puts them there, packed with
+// gzip, which keeps that one file small). A page that
 // cannot start, or a program that stops, says why in place of the canvas,
 // and nothing reaches the console uncaught. Runs after fogseek.js, which
 // defines startFogseek, and before page.js, which subscribes to the GLUT
@@ -68,14 +69,14 @@
   });
 
   // The bytes of a file that the one-file page carries inside itself,
-  // gzip-compressed, or null when it carries none.
-  /** @param {string} name @returns {Promise<ArrayBuffer> | null} */
+  // unpacked by the browser's own gzip stream, or null when it carries none.
+  /** @param {string} name @returns {Promise<ArrayBuffer | null>} */
   function carried(name) {
     const block = document.querySelector(`script[type="application/octet-stream"][data-file="${name}"]`);
-    if (!block) return null;
+    if (!block) return Promise.resolve(null);
     if (typeof DecompressionStream !== 'function')
-      return Promise.reject(new Error('this browser cannot unpack the program that the page carries inside ' +
-        'itself. A browser from 2023 or later can; so can this one with the page on a web host.'));
+      return Promise.reject(new Error('this browser cannot unpack the files this page carries inside itself ' +
+        '(it has no DecompressionStream); a browser from 2023 or later can, or open the page from a web host.'));
     const text = atob(block.textContent || ''), bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
@@ -96,23 +97,19 @@
   // texture plain, as it does with a missing file on the desktop.
   /** @param {string} name @returns {Promise<ArrayBuffer | null>} */
   function picture(name) {
-    const bytes = carried(name);
-    if (bytes) return bytes.catch(() => null);
-    return fetch(name)
+    return carried(name).then((bytes) => bytes || fetch(name)
       // The body is read even from a refusal, so that no request is left open.
       .then((r) => r.arrayBuffer().then((b) => (r.ok ? b : null)))
-      .catch(() => null);
+      .catch(() => null));
   }
 
   // The program's code, compiled from its bytes whatever type the host says it is.
   /** @returns {Promise<ArrayBuffer>} */
   function code() {
-    const bytes = carried(CODE);
-    if (bytes) return bytes;
-    return fetchFile(CODE).then((r) => {
+    return carried(CODE).then((bytes) => bytes || fetchFile(CODE).then((r) => {
       if (!r.ok) throw new Error(`${CODE} could not be fetched: the host answered ${r.status}.`);
       return r.arrayBuffer();
-    });
+    }));
   }
 
   function start() {
@@ -121,6 +118,7 @@
     // The rest of the module the program makes of these.
     const program = /** @type {FogseekProgram} */ ({
       canvas,
+      titleBar: document.getElementById('window-title'),
       webglContextAttributes: CONTEXT_ATTRIBUTES,
       messages: /** @type {string[]} */ ([]),
       print: (/** @type {string} */ text) => { program.messages.push(text); },

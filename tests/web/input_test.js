@@ -161,7 +161,7 @@ describe(`menus, touch, keyboard and wheel in ${s.engine}`, () => {
     for (let i = 0; i < TAB_STOPS; ++i) {
       await s.keys(s.KEY.tab);
       reached.push(await browser.execute(`const e = document.activeElement;
-        return [e.id || e.textContent, getComputedStyle(e).outlineStyle !== 'none'];`));
+        return [e.id || e.dataset.entry || e.textContent, getComputedStyle(e).outlineStyle !== 'none'];`));
     }
     const wanted = ['step'].concat(s.MENU_LABELS);
     await t.test('Tab reaches "Step" and each menu button, each with a visible focus', () => {

@@ -1,8 +1,10 @@
-// The page's layout on phones and a laptop, and at screen density 2: no
-// sideways scroll, a full-width canvas with the map below it on a phone and
-// beside it on a laptop, text and controls large enough to read and touch,
-// the menu inside the page, the drawing buffer at the screen's density, and
-// at density 2 the desktop's picture still. Whole-page pictures are kept.
+// The page's layout on phones, a laptop and classroom projectors, and at
+// screen density 2: no sideways scroll, a full-width canvas with the map
+// below it on a phone and beside it on a laptop, on a projector the world,
+// the map, the controls and the main numbers in one view, also as Tab walks
+// the controls, text and controls large enough to read and touch, the menu
+// inside the page, the drawing buffer at the screen's density, and at
+// density 2 the desktop's picture still. Whole-page pictures are kept.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -20,6 +22,10 @@ const {readPpm, agreement} = require('./pictures');
 // Phone sizes, and the laptop size of the page's screenshot.
 const PHONES = [{width: 390, height: 844}, {width: 360, height: 640}];
 const LAPTOP = {width: 1366, height: 768};
+// Classroom projectors' screens.
+const PROJECTORS = [{width: 1366, height: 768}, {width: 1280, height: 720}];
+// What a lesson needs in view at once: the world, its title, the map and the main numbers.
+const ONE_SCREEN_IDS = ['window-title', 'window', 'map', 'route-cost', 'shortest-cost'];
 // The density test's view: the page's usual one.
 const DENSITY_VIEW = {width: 1000, height: 750};
 const PHONE_PIXEL_RATIO = 3;
@@ -102,12 +108,34 @@ function layoutFaults() {
       if (text && e.getClientRects().length && parseFloat(getComputedStyle(e).fontSize) < minText)
         faults.push('small text: ' + e.textContent.trim().slice(0, 30));
     }
-    const controls = [...document.querySelectorAll('button, input:not([type=checkbox]), .switch')];
+    // A switch or a choice is touched on its label, which holds the box.
+    const controls = [...document.querySelectorAll('button, input:not([type=checkbox]):not([type=radio]), .switch, .choice')];
     for (const e of controls) {
       const r = e.getBoundingClientRect();
       if (r.width && Math.min(r.width, r.height) < minControl) faults.push('small control: ' + (e.id || e.textContent.trim()));
     }
     return faults;`, MIN_TEXT_PX, MIN_CONTROL_PX);
+}
+
+/**
+ * What of the world, the map, the controls and the main numbers lies
+ * outside the view, or is not shown, as a list; also a page scrolled or
+ * scrolling sideways.
+ * @returns {Promise<string[]>}
+ */
+function oneScreenFaults() {
+  return s.session.browser.execute(`
+    const faults = [], root = document.documentElement;
+    if (root.scrollWidth > root.clientWidth) faults.push('scrolls sideways');
+    if (scrollY !== 0) faults.push('scrolled by ' + scrollY);
+    const elements = arguments[0].map((id) => document.getElementById(id))
+      .concat([...document.querySelectorAll('.controls button')]);
+    for (const e of elements) {
+      const r = e.getBoundingClientRect();
+      if (!(r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight))
+        faults.push((e.id || e.textContent.trim()) + ' at ' + [r.left, r.top, r.right, r.bottom].map(Math.round));
+    }
+    return faults;`, ONE_SCREEN_IDS);
 }
 
 /**
@@ -197,6 +225,33 @@ describe(`layouts and densities in ${s.engine}`, () => {
     });
     await pageShot('page-laptop.png', LAPTOP.width, LAPTOP.height, false);
   });
+
+  for (const view of PROJECTORS) {
+    const size = `${view.width} by ${view.height}`;
+    it(`on a projector of ${size}: the world, the map, the controls and the numbers in one view`, async (t) => {
+      await inView({...view, ratio: 1, mobile: false}, async () => {
+        const browser = s.session.browser;
+        await s.openPage('usual');
+        const faults = await oneScreenFaults();
+        await t.test(`at ${size}: the canvas, its title, the map, the controls and the costs lie inside the view`,
+                     () => assert.deepEqual(faults, []));
+        await browser.execute('document.activeElement.blur();');
+        /** @type {string[]} */
+        const tabbed = [];
+        const controls = await browser.execute("return document.querySelectorAll('.controls button').length;");
+        for (let i = 0; i < controls; ++i) {
+          await s.keys(s.KEY.tab);
+          const [focused, inControls] = await browser.execute(`const e = document.activeElement;
+            return [e.dataset.entry || e.id, Boolean(e.closest('.controls'))];`);
+          if (!inControls) tabbed.push(`Tab ${i + 1} reached ${focused}, not a control`);
+          tabbed.push(...(await oneScreenFaults()).map((f) => `after Tab ${i + 1}: ${f}`));
+        }
+        await t.test(`at ${size}: Tab walks the controls and scrolls nothing away`, () => assert.deepEqual(tabbed, []));
+        await browser.execute('document.activeElement.blur();');
+        fs.writeFileSync(path.join(s.out, `page-${view.width}x${view.height}.png`), await browser.viewShot());
+      });
+    });
+  }
 
   // At density 2 the canvas draws twice as many pixels each way, and the
   // picture, halved, is still the desktop's.

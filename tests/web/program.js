@@ -9,28 +9,10 @@ const STARTED = 'return window.fogseek && window.fogseek.started ? true : null;'
 
 /** The exports the shipped program offers, each as the running module names it. */
 const EXPORTS = [
-  '_main',
-  '_planBack',
-  '_planCell',
-  '_planCodeChar',
-  '_planCodeClear',
-  '_planCodeLength',
-  '_planCodeOpen',
-  '_planCodePut',
-  '_planEdit',
-  '_planForward',
-  '_planHistory',
-  '_planNumber',
-  '_planRefresh',
-  '_planRouteCell',
-  '_planSearchNumber',
-  '_planSearchRouteCell',
-  '_planSelection',
-  '_planSelectionReached',
-  '_planShortestRouteCell',
-  '_planWatch',
-  '_planWatchCell',
-];
+  '_main', '_planBack', '_planCell', '_planCodeChar', '_planCodeClear', '_planCodeLength',
+  '_planCodeOpen', '_planCodePut', '_planEdit', '_planForward', '_planHistory', '_planNumber',
+  '_planRefresh', '_planRouteCell', '_planSearchNumber', '_planSearchRouteCell', '_planSelection',
+  '_planSelectionReached', '_planShortestRouteCell', '_planWatch', '_planWatchCell'];
 
 /**
  * Script for the page: every field the program's planNumber reads out, by
@@ -50,10 +32,28 @@ const READ_WORLD = `
   return world;`;
 
 /**
+ * Script for the page: one search of the lesson's three, by its value in
+ * facts.estimate (the second argument), as its exports read it out: every
+ * number of facts.search by name, its route's cells [x, z] from
+ * planSearchRouteCell, the next step first, and the cells its selections
+ * took [x, z], in order. Takes the facts as its first argument.
+ */
+const READ_SEARCH = `
+  const [facts, estimate] = arguments, program = window.fogseek.program, search = {};
+  for (const [name, field] of Object.entries(facts.search)) search[name] = program._planSearchNumber(estimate, field);
+  search.route = [];
+  for (let i = 0, c; (c = program._planSearchRouteCell(estimate, i)) >= 0; ++i)
+    search.route.push([Math.floor(c / facts.grid), c % facts.grid]);
+  search.taken = [];
+  for (let i = 0; i < search.selections; ++i)
+    search.taken.push(['x', 'z'].map((k) => program._planSelection(estimate, i, facts.selection[k])));
+  return search;`;
+
+/**
  * Script for the page: the names of the C functions the running module
  * exports, sorted. Those of Emscripten's runtime (a C name that starts with
  * two underscores, such as __wasm_call_ctors) are not the program's own.
  */
 const EXPORTED = 'return Object.keys(window.fogseek.program).filter((k) => /^_[^_]/.test(k)).sort();';
 
-module.exports = {STARTED, EXPORTS, READ_WORLD, EXPORTED};
+module.exports = {STARTED, EXPORTS, READ_WORLD, READ_SEARCH, EXPORTED};

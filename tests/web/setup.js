@@ -29,7 +29,7 @@ const program = require('./program');
  * @typedef {{seeker: Cell, target: Cell, targetPawn: number[], seekerPawn: number[]}} WalkStep
  * @typedef {Record<string, number> & {cells: number[], route: Cell[]}} World
  * @typedef {{grid: number, field: Record<string, number>, cell: Record<string, number>,
- *            menu: Record<string, number>}} Facts
+ *            menu: Record<string, number>, estimate: Record<string, number>}} Facts
  */
 
 /** @param {string} name */

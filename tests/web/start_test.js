@@ -73,8 +73,9 @@ describe(`the page at its start, and its failures, in ${s.engine}`, () => {
   it('starts as the desktop does at the same second', async (t) => {
     const browser = s.session.browser;
     await s.openPage('usual');
-    const title = await browser.title();
-    await t.test('the page is titled as the window', () => assert.equal(title, s.reference.title));
+    const title = await browser.execute("return document.getElementById('window-title').textContent;");
+    await t.test('the window\'s title, shown above the canvas, is the desktop window\'s', () =>
+      assert.equal(title, s.reference.title));
     const state = await s.worldState();
     await t.test('the world of the desktop at the same second', () =>
       assert.deepEqual([s.seekerOf(state), s.targetOf(state)], [s.walk[0].seeker, s.walk[0].target]));
