@@ -259,11 +259,14 @@
     const row = watch.on && position > 0 ? body.rows[position - 1] : null;
     if (!row) return;
     row.setAttribute('aria-current', 'true');
-    // Scrolled inside the log's own box, so that the page itself stays put.
+    // Scrolled inside the log's own box, so that the page itself stays put;
+    // measured on screen, since the row's offsets count from whichever
+    // ancestor the page's layout happens to position.
     const box = $('search-log-box'), head = /** @type {HTMLElement} */ ($('search-log').tHead);
-    const top = row.offsetTop - head.offsetHeight, bottom = row.offsetTop + row.offsetHeight;
-    if (top < box.scrollTop) box.scrollTop = top;
-    else if (bottom > box.scrollTop + box.clientHeight) box.scrollTop = bottom - box.clientHeight;
+    const r = row.getBoundingClientRect(), b = box.getBoundingClientRect();
+    const top = b.top + head.getBoundingClientRect().height;
+    if (r.top < top) box.scrollTop -= top - r.top;
+    else if (r.bottom > b.bottom) box.scrollTop += r.bottom - b.bottom;
   }
 
   function positionText() {
