@@ -130,6 +130,26 @@ function numbersIn(text) {
 }
 /** @returns {Promise<string>} */
 const cellInfo = () => s.session.browser.execute("return document.getElementById('cell-info').textContent;");
+// How often the pointer is put on a cell again when the line names another:
+// a page still settling from a scroll (WebKitGTK scrolls smoothly) can move
+// the map between the measure and the move.
+const POINT_TRIES = 3;
+
+/**
+ * The pointer moved onto the centre of CELL, and what cell-info then says;
+ * the move is made again, measured afresh, while the line names another cell.
+ * @param {Cell} cell @returns {Promise<string>}
+ */
+async function pointAt(cell) {
+  let text = '';
+  for (let i = 0; i < POINT_TRIES; ++i) {
+    const [mx, my] = await mapPoint(cell, 0.5, 0.5);
+    await s.session.browser.actions([mouse([moveTo(mx, my)])]);
+    text = await cellInfo();
+    if (text.startsWith(`Cell (${cell[0]}, ${cell[1]})`)) break;
+  }
+  return text;
+}
 /** @param {number} position @param {number} total */
 const positionSays = (position, total) => new RegExp(`^selection ${position} of ${total}\\b`, 'i');
 
@@ -295,9 +315,7 @@ describe(`watching the search in ${s.engine}`, () => {
       await s.click(rx, ry, s.LEFT);
       const shown = await watched();
       if (!s.same(shown.current, [k])) faults.push(`a click on row ${k} watches ${shown.current}`);
-      const [mx, my] = await mapPoint(cellOf(rows[k - 1]), 0.5, 0.5);
-      await browser.actions([mouse([moveTo(mx, my)])]);
-      const text = await cellInfo(), numbers = numbersIn(text);
+      const text = await pointAt(cellOf(rows[k - 1])), numbers = numbersIn(text);
       const want = {g: rows[k - 1].g, h: rows[k - 1].h, f: rows[k - 1].f};
       if (!s.same(numbers, want)) faults.push(`row ${k}: ${JSON.stringify(want)}, the pointer reads "${text}"`);
       if (!/closed/.test(text)) faults.push(`row ${k}'s cell is not said closed: "${text}"`);
